@@ -1,0 +1,3 @@
+#include "ZModule.h"
+
+void ZModule::initTrace() {}

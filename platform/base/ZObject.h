@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+
+class ZContext;
+
+// Base of the host's exported classes.
+class ZObject {
+public:
+    ZObject() = default;
+    ZObject(const ZObject&) = default;
+    ZObject& operator=(const ZObject&) = default;
+    virtual ~ZObject() = default;
+
+    virtual const char* getClassName() const;
+    virtual void erase();
+    virtual void dump(std::wostream& out, ZContext* context) const;
+    virtual void dump(std::ostream& out) const;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ZString.h"
+
+// The installation's base directory (installationBase true) or the directory of the running
+// program (false), without a trailing separator. Unless the host sets it, the base directory is
+// the parent of the program's directory, as in base/bin/program.
+ZString getOrbPath(bool installationBase);
+// Host side: trailing separators are dropped.
+void setOrbPath(const ZString& baseDirectory);

@@ -1,0 +1,262 @@
+#include "ZString.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
+#include <memory>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendCodePoint(std::wstring& out, char32_t cp) {
+    if (cp > 0x10FFFF) cp = kReplacement;
+    if (cp <= 0xFFFF) {
+        out.push_back(static_cast<wchar_t>(cp));
+        return;
+    }
+    cp -= 0x10000;
+    out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+}
+
+bool fitsUtf16(const std::wstring& text) {
+    for (wchar_t unit : text)
+        if (static_cast<char32_t>(unit) > 0xFFFF) return false;
+    return true;
+}
+
+std::wstring toUtf16Units(std::wstring text) {
+    if (fitsUtf16(text)) return text;
+    std::wstring out;
+    out.reserve(text.size() + 8);
+    for (wchar_t unit : text) appendCodePoint(out, static_cast<char32_t>(unit));
+    return out;
+}
+
+// Reads the code point at pos and advances pos; an unpaired surrogate is returned as itself.
+char32_t codePointAt(const std::wstring& text, std::size_t& pos) {
+    char32_t unit = static_cast<char32_t>(text[pos++]);
+    if (isHighSurrogate(unit) && pos < text.size()) {
+        char32_t low = static_cast<char32_t>(text[pos]);
+        if (isLowSurrogate(low)) {
+            ++pos;
+            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return unit;
+}
+
+char32_t folded(char32_t cp) { return static_cast<char32_t>(u_foldCase(cp, U_FOLD_CASE_DEFAULT)); }
+
+// Compares text[pos..] with pattern ignoring case; advances nothing.
+bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wstring& pattern,
+                       std::size_t& matchEnd) {
+    std::size_t p = 0;
+    while (p < pattern.size()) {
+        if (pos >= text.size()) return false;
+        if (folded(codePointAt(text, pos)) != folded(codePointAt(pattern, p))) return false;
+    }
+    matchEnd = pos;
+    return true;
+}
+
+std::u16string toU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+
+bool isWhiteSpace(wchar_t unit) { return u_isUWhiteSpace(static_cast<UChar32>(unit)); }
+
+}  // namespace
+
+ZString::ZString(const wchar_t* text) : std::wstring(toUtf16Units(text ? text : L"")) {}
+ZString::ZString(const std::wstring& text) : std::wstring(toUtf16Units(text)) {}
+ZString::ZString(std::wstring&& text) : std::wstring(toUtf16Units(std::move(text))) {}
+ZString::ZString(const char* text) : ZString(fromUtf8(text ? text : "")) {}
+
+ZString& ZString::operator=(const wchar_t* text) {
+    std::wstring::operator=(toUtf16Units(text ? text : L""));
+    return *this;
+}
+
+ZString& ZString::operator=(const std::wstring& text) {
+    std::wstring::operator=(toUtf16Units(text));
+    return *this;
+}
+
+ZString ZString::mid(size_type pos, size_type count) const {
+    if (pos >= size()) return ZString();
+    return ZString(substr(pos, count));
+}
+
+ZString operator+(const ZString& left, const ZString& right) {
+    ZString result(left);
+    result += right;
+    return result;
+}
+
+ZString operator+(const ZString& left, const std::wstring& right) { return left + ZString(right); }
+
+ZString operator+(const ZString& left, const wchar_t* right) { return left + ZString(right); }
+
+ZString operator+(const wchar_t* left, const ZString& right) { return ZString(left) + right; }
+
+ZString& ZString::operator+=(const std::wstring& text) {
+    append(ZString(text));
+    return *this;
+}
+
+ZString& ZString::operator+=(const wchar_t* text) { return *this += ZString(text); }
+
+ZString& ZString::operator+=(wchar_t unit) {
+    appendCodePoint(*this, static_cast<char32_t>(unit));
+    return *this;
+}
+
+int ZString::compareNoCase(const ZString& other) const {
+    std::size_t a = 0, b = 0;
+    while (a < size() && b < other.size()) {
+        char32_t left = folded(codePointAt(*this, a));
+        char32_t right = folded(codePointAt(other, b));
+        if (left != right) return left < right ? -1 : 1;
+    }
+    if (a < size()) return 1;
+    if (b < other.size()) return -1;
+    return 0;
+}
+
+int ZString::collate(const ZString& other) const {
+    // One collator per thread: building one is far dearer than a comparison.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        // Without a configured locale ICU reports POSIX, whose collation is plain code-point
+        // order; titles are then sorted by the language-neutral root collation instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    if (!collator) return compare(other);
+    std::u16string left = toU16(*this), right = toU16(other);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult result =
+        collator->compare(left.data(), static_cast<int32_t>(left.size()), right.data(),
+                          static_cast<int32_t>(right.size()), status);
+    if (U_FAILURE(status)) return compare(other);
+    return static_cast<int>(result);
+}
+
+ZString::size_type ZString::find_ignoreCase(const ZString& text, size_type from) const {
+    std::size_t end = 0;
+    for (size_type pos = from; pos <= size(); ++pos)
+        if (matchesIgnoreCase(*this, pos, text, end)) return pos;
+    return npos;
+}
+
+unsigned ZString::replaceSubstr(const ZString& from, const ZString& to, bool firstOnly,
+                                bool ignoreCase) {
+    if (from.empty()) return 0;
+    unsigned replaced = 0;
+    size_type pos = 0;
+    while (pos <= size()) {
+        size_type at = ignoreCase ? find_ignoreCase(from, pos) : find(from, pos);
+        if (at == npos) break;
+        std::size_t matchEnd = at + from.size();
+        if (ignoreCase) matchesIgnoreCase(*this, at, from, matchEnd);
+        replace(at, matchEnd - at, to);
+        ++replaced;
+        if (firstOnly) break;
+        pos = at + to.size();
+    }
+    return replaced;
+}
+
+ZString& ZString::trimLeft() {
+    size_type first = 0;
+    while (first < size() && isWhiteSpace((*this)[first])) ++first;
+    erase(0, first);
+    return *this;
+}
+
+ZString& ZString::trimRight() {
+    size_type end = size();
+    while (end > 0 && isWhiteSpace((*this)[end - 1])) --end;
+    erase(end);
+    return *this;
+}
+
+void ZString::set(unsigned int value) { std::wstring::operator=(std::to_wstring(value)); }
+
+bool ZString::get(unsigned int& value) const {
+    if (empty()) return false;
+    unsigned long long number = 0;
+    for (wchar_t unit : *this) {
+        if (unit < L'0' || unit > L'9') return false;
+        number = number * 10 + static_cast<unsigned>(unit - L'0');
+        if (number > 0xFFFFFFFFull) return false;
+    }
+    value = static_cast<unsigned int>(number);
+    return true;
+}
+
+ZString ZString::fromUtf8(std::string_view utf8) {
+    ZString out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out.push_back(static_cast<wchar_t>(lead));
+            ++i;
+            continue;
+        }
+        int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        char32_t cp = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
+        int taken = 1;
+        while (length > 0 && taken < length && i + taken < utf8.size()) {
+            unsigned char next = static_cast<unsigned char>(utf8[i + taken]);
+            if ((next & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (next & 0x3F);
+            ++taken;
+        }
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        bool valid = length > 0 && lead <= 0xF4 && taken == length && cp >= kSmallest[length] &&
+                     cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        appendCodePoint(out, valid ? cp : kReplacement);
+        i += taken;
+    }
+    return out;
+}
+
+std::string ZString::toUtf8() const {
+    std::string out;
+    out.reserve(size());
+    std::size_t pos = 0;
+    while (pos < size()) {
+        char32_t cp = codePointAt(*this, pos);
+        if (cp > 0x10FFFF || isHighSurrogate(cp) || isLowSurrogate(cp)) cp = kReplacement;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool ZString::loadResString(unsigned int, void*) {
+    clear();
+    return false;
+}

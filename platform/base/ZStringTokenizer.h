@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ZString.h"
+
+// Splits a text at any of the given separator characters. Empty tokens are yielded: "a;;b" has
+// the three tokens "a", "" and "b", and "a;" has two. The empty text has no token at all.
+class ZStringTokenizer {
+public:
+    ZStringTokenizer(const ZString& text, const ZString& separators);
+
+    unsigned getTokenCount() const;
+    // Each gives false, token untouched, when there is no such token.
+    bool first(ZString& token);
+    bool last(ZString& token);
+    // The token after the one last given by first, next or last.
+    bool next(ZString& token);
+
+private:
+    bool tokenAt(ZString::size_type start, ZString& token);
+
+    ZString m_text;
+    ZString m_separators;
+    ZString::size_type m_nextStart = ZString::npos;
+};

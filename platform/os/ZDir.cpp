@@ -1,0 +1,20 @@
+#include "ZDir.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+#include "ZFileName.h"
+
+bool ZDir::getCurrentDirectory(ZString& directory) {
+    std::vector<char> buffer(PATH_MAX);
+    if (!::getcwd(buffer.data(), buffer.size())) return false;
+    directory = ZString::fromUtf8(buffer.data());
+    return true;
+}
+
+bool ZDir::chdir(const ZString& directory) {
+    ZString path = ZFileName(directory).getFullName();
+    return !path.empty() && ::chdir(path.toUtf8().c_str()) == 0;
+}

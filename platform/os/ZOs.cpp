@@ -1,0 +1,14 @@
+#include "ZOs.h"
+
+#include <cstdlib>
+
+#include "ZBaseException.h"
+
+bool ZOs::getEnv(const ZString& name, ZString& value) {
+    if (name.empty() || name.find(L'=') != ZString::npos || name.find(L'\0') != ZString::npos)
+        throw ZBaseException(ZString("invalid environment variable name \"") + name + L"\"");
+    const char* found = std::getenv(name.toUtf8().c_str());
+    if (!found) return false;
+    value = ZString::fromUtf8(found);
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ZString.h"
+
+// Operating-system services of the host.
+class ZOs {
+public:
+    // True and the value when the variable exists, also when it is empty; false and value
+    // untouched otherwise. An empty name or one holding "=" throws ZBaseException.
+    static bool getEnv(const ZString& name, ZString& value);
+
+    // Loads a library as AfxLoadLibrary does; null when it cannot be loaded.
+    static void* afxLoadLibrary(const ZString& fileName);
+    static bool afxFreeLibrary(void* library);
+};

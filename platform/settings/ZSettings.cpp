@@ -1,0 +1,146 @@
+#include "ZSettings.h"
+
+#include "SettingsFile.h"
+#include "SettingsTree.h"
+#include "ZBaseException.h"
+#include "ZSNodeHandle.h"
+#include "ZSettingsFaultHook.h"
+
+const ZString DS_STRING("DS_STRING");
+const ZString DS_UINT("DS_UINT");
+
+using settings_tree::Node;
+using settings_tree::Setting;
+
+namespace {
+
+Node& root() { return settings_tree::storeRoot(); }
+
+[[noreturn]] void refuse(const ZString& key, const char* reason) {
+    throw ZBaseException(ZString("setting \"") + key + L"\": " + ZString(reason));
+}
+
+template <typename Map>
+bool listNames(std::list<ZString>& list, const ZSNodeHandle& handle, bool recursive,
+               Map Node::*member) {
+    ZSettingsFaultHook::onOperation(handle.getPath());
+    if (recursive) refuse(handle.getPath(), "recursive listing is not supported");
+    list.clear();
+    const Node* node = settings_tree::findNode(root(), handle.getPath());
+    if (!node) return false;
+    for (const auto& entry : node->*member) list.emplace_back(entry.first);
+    return true;
+}
+
+bool addSetting(const ZString& key, const ZString& type, const std::vector<ZString>* allowed) {
+    ZSettingsFaultHook::onOperation(key);
+    if (allowed) refuse(key, "lists of allowed values are not supported");
+    if (type != DS_STRING && type != DS_UINT) refuse(key, "unknown data type");
+    settings_tree::SettingKey split = settings_tree::splitKey(key);
+    Node& node = settings_tree::makeNode(root(), split.nodePath);
+    if (node.settings.find(split.name) != node.settings.end()) return false;
+    Setting& setting = node.settings[std::wstring(split.name)];
+    setting.isUInt = type == DS_UINT;
+    return true;
+}
+
+Setting& settingToSet(const ZString& key, unsigned index) {
+    Setting* setting = settings_tree::findSetting(root(), key);
+    if (!setting) refuse(key, "cannot set a value of a setting that does not exist");
+    if (index > setting->values.size())
+        refuse(key, "value index beyond the number of values");
+    return *setting;
+}
+
+void putValue(Setting& setting, std::wstring value, unsigned index) {
+    if (index == setting.values.size())
+        setting.values.push_back(std::move(value));
+    else
+        setting.values[index] = std::move(value);
+}
+
+}  // namespace
+
+bool ZSettings::getListOfNodes(std::list<ZString>& list, const ZSNodeHandle& node, bool recursive) {
+    return listNames(list, node, recursive, &Node::nodes);
+}
+
+bool ZSettings::getListOfSettings(std::list<ZString>& list, const ZSNodeHandle& node,
+                                  bool recursive) {
+    return listNames(list, node, recursive, &Node::settings);
+}
+
+bool ZSettings::existSetting(const ZString& key, bool) {
+    ZSettingsFaultHook::onOperation(key);
+    return settings_tree::findSetting(root(), key) != nullptr;
+}
+
+unsigned ZSettings::getCountOfValues(const ZString& key) {
+    ZSettingsFaultHook::onOperation(key);
+    const Setting* setting = settings_tree::findSetting(root(), key);
+    return setting ? static_cast<unsigned>(setting->values.size()) : 0;
+}
+
+ZString ZSettings::getStringSetting(const ZString& key, unsigned index) {
+    ZSettingsFaultHook::onOperation(key);
+    const Setting* setting = settings_tree::findSetting(root(), key);
+    if (!setting || index >= setting->values.size()) return ZString();
+    return ZString(setting->values[index]);
+}
+
+unsigned ZSettings::getUIntSetting(const ZString& key, unsigned index) {
+    ZSettingsFaultHook::onOperation(key);
+    const Setting* setting = settings_tree::findSetting(root(), key);
+    unsigned value = 0;
+    if (setting && index < setting->values.size()) ZString(setting->values[index]).get(value);
+    return value;
+}
+
+void ZSettings::setStringSetting(const ZString& key, const ZString& value, unsigned index) {
+    ZSettingsFaultHook::onOperation(key);
+    Setting& setting = settingToSet(key, index);
+    unsigned number = 0;
+    if (setting.isUInt && !value.get(number)) refuse(key, "value is not an unsigned 32-bit number");
+    putValue(setting, value, index);
+}
+
+void ZSettings::setUIntSetting(const ZString& key, unsigned value, unsigned index) {
+    ZSettingsFaultHook::onOperation(key);
+    putValue(settingToSet(key, index), std::to_wstring(value), index);
+}
+
+bool ZSettings::addStringSetting(const ZString& key, const ZString& type,
+                                 const std::vector<ZString>* allowedValues, creationFlag) {
+    return addSetting(key, type, allowedValues);
+}
+
+bool ZSettings::addUIntSetting(const ZString& key, const ZString& type,
+                               const std::vector<ZString>* allowedValues, creationFlag) {
+    return addSetting(key, type, allowedValues);
+}
+
+bool ZSettings::deleteSetting(const ZString& key) {
+    ZSettingsFaultHook::onOperation(key);
+    settings_tree::SettingKey split = settings_tree::splitKey(key);
+    Node* node = settings_tree::findNode(root(), split.nodePath);
+    if (!node) return false;
+    auto found = node->settings.find(split.name);
+    if (found == node->settings.end()) return false;
+    node->settings.erase(found);
+    return true;
+}
+
+bool ZSettings::readSettings(const ZString& fileName, creationFlag flag, const ZString& targetNode) {
+    ZSettingsFaultHook::onOperation(fileName);
+    Node read = settings_file::parse(fileName.toUtf8());
+    settings_tree::splitPath(targetNode);
+    // Parsing is complete before the store is touched, so a refused file changes nothing.
+    settings_tree::merge(settings_tree::makeNode(root(), targetNode), std::move(read),
+                         flag == createMissing);
+    return true;
+}
+
+void ZSettings::writeSettings(const ZString& fileName, const ZString& nodePath) {
+    ZSettingsFaultHook::onOperation(fileName);
+    settings_file::saveAtomically(fileName.toUtf8(), settings_file::format(root(), nodePath));
+}

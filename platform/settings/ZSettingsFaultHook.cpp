@@ -1,0 +1,42 @@
+#include "ZSettingsFaultHook.h"
+
+#include "ZBaseException.h"
+
+namespace {
+
+struct Faults {
+    unsigned count = 0;
+    unsigned failAt = 0;
+    bool keyArmed = false;
+    std::wstring key;
+};
+
+Faults& faults() {
+    static Faults instance;
+    return instance;
+}
+
+}  // namespace
+
+void ZSettingsFaultHook::failAt(unsigned n) { faults().failAt = n == 0 ? 0 : faults().count + n; }
+
+void ZSettingsFaultHook::failOnKey(const ZString& key) {
+    faults().keyArmed = true;
+    faults().key = key;
+}
+
+void ZSettingsFaultHook::reset() { faults() = Faults(); }
+
+unsigned ZSettingsFaultHook::operationCount() { return faults().count; }
+
+void ZSettingsFaultHook::onOperation(const std::wstring& key) {
+    Faults& state = faults();
+    ++state.count;
+    if (state.count == state.failAt) {
+        state.failAt = 0;
+        throw ZBaseException(ZString("injected settings failure at operation ") +
+                             ZString(std::to_wstring(state.count)) + L" on \"" + key + L"\"");
+    }
+    if (state.keyArmed && key == state.key)
+        throw ZBaseException(ZString("injected settings failure on \"") + key + L"\"");
+}

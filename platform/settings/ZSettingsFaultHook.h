@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ZString.h"
+
+// Test hook of the settings store: makes chosen store operations throw ZBaseException, so that
+// every read and write sequence of a caller can be tried against a failure at each of its steps.
+// Every public operation of ZSettings and ZSNodeHandle (binding a handle included) is one step.
+class ZSettingsFaultHook {
+public:
+    // The n-th operation from now (1: the next one) throws, once.
+    static void failAt(unsigned n);
+    // Every operation on this full key (a setting's or a node's path) throws.
+    static void failOnKey(const ZString& key);
+    // No more failures; the operation count starts again at 0.
+    static void reset();
+    // Operations since the last reset.
+    static unsigned operationCount();
+
+    // Called by the store at the start of each operation.
+    static void onOperation(const std::wstring& key);
+};

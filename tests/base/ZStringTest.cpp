@@ -1,0 +1,133 @@
+#include "ZString.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <map>
+
+TEST(ZString, BuildsFromEveryTextForm) {
+    EXPECT_EQ(ZString(L"abc"), L"abc");
+    EXPECT_EQ(ZString("abc"), L"abc");
+    EXPECT_EQ(ZString(std::wstring(L"abc")), L"abc");
+    EXPECT_TRUE(ZString(static_cast<const wchar_t*>(nullptr)).isEmpty());
+    EXPECT_TRUE(ZString(static_cast<const char*>(nullptr)).isEmpty());
+    ZString copy(ZString(L"x"));
+    copy = L"y";
+    EXPECT_EQ(copy, L"y");
+}
+
+TEST(ZString, HoldsUtf16CodeUnits) {
+    // A character beyond the BMP is a surrogate pair however it arrives.
+    const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+    EXPECT_EQ(ZString(L"\U0001F600"), pair);
+    EXPECT_EQ(ZString("\xF0\x9F\x98\x80"), pair);
+    ZString appended;
+    appended += wchar_t(0x1F600);
+    EXPECT_EQ(appended, pair);
+}
+
+TEST(ZString, Utf8RoundTripKeepsEveryValidText) {
+    const ZString text(L"Gr\u00FC\u00DFe \u65E5\u672C \U0001F600 \u0000end");
+    EXPECT_EQ(ZString::fromUtf8(text.toUtf8()), text);
+}
+
+TEST(ZString, InvalidUtf8BecomesReplacementCharacters) {
+    struct Case {
+        const char* bytes;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"a\x80z", L"a\uFFFDz"},               // lone continuation byte
+        {"a\xC3", L"a\uFFFD"},                 // truncated sequence at the end
+        {"\xC0\x80", L"\uFFFD"},               // overlong NUL
+        {"\xED\xA0\x80", L"\uFFFD"},           // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD"},       // above U+10FFFF
+        {"\xFF", L"\uFFFD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZString::fromUtf8(c.bytes), c.expected) << c.bytes;
+}
+
+TEST(ZString, UnpairedSurrogateBecomesReplacementInUtf8) {
+    ZString lone;
+    lone.push_back(wchar_t(0xD800));
+    lone.push_back(L'x');
+    EXPECT_EQ(lone.toUtf8(), "\xEF\xBF\xBDx");
+}
+
+TEST(ZString, GetAcceptsOnlyUnsigned32BitDecimals) {
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        unsigned value;
+    };
+    const Case cases[] = {
+        {L"0", true, 0},           {L"007", true, 7},       {L"4294967295", true, 4294967295u},
+        {L"4294967296", false, 0}, {L"", false, 0},         {L"-1", false, 0},
+        {L"+1", false, 0},         {L" 1", false, 0},       {L"1 ", false, 0},
+        {L"12a", false, 0},        {L"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        unsigned value = 12345;
+        EXPECT_EQ(ZString(c.text).get(value), c.ok) << ZString(c.text).toUtf8();
+        EXPECT_EQ(value, c.ok ? c.value : 12345u) << ZString(c.text).toUtf8();
+    }
+    ZString text;
+    text.set(4294967295u);
+    EXPECT_EQ(text, L"4294967295");
+}
+
+TEST(ZString, CaseInsensitiveComparisonFoldsUnicode) {
+    EXPECT_EQ(ZString(L"_on_").compareNoCase(L"_ON_"), 0);
+    EXPECT_EQ(ZString(L"\u00C4rger").compareNoCase(L"\u00E4RGER"), 0);
+    EXPECT_LT(ZString(L"abc").compareNoCase(L"ABD"), 0);
+    EXPECT_GT(ZString(L"abcd").compareNoCase(L"ABC"), 0);
+    EXPECT_NE(ZString(L"ON").compareNoCase(L"_ON_"), 0);
+}
+
+TEST(ZString, FindIgnoreCase) {
+    const ZString path(L"C:\\Projects\\Bridge.prj");
+    EXPECT_EQ(path.find_ignoreCase(L"c:\\projects"), 0u);
+    EXPECT_EQ(path.find_ignoreCase(L"BRIDGE"), 12u);
+    EXPECT_EQ(path.find_ignoreCase(L"tunnel"), ZString::npos);
+    EXPECT_EQ(path.find_ignoreCase(L""), 0u);
+}
+
+TEST(ZString, ReplaceSubstrHonoursBothFlags) {
+    ZString all(L"a.chm.CHM.chm");
+    EXPECT_EQ(all.replaceSubstr(L".chm", L"", false, true), 3u);
+    EXPECT_EQ(all, L"a");
+
+    ZString first(L"XGedStartInteractionAction /Name:XGedStartInteractionAction");
+    EXPECT_EQ(first.replaceSubstr(L"XGedStartInteractionAction", L"", true, false), 1u);
+    EXPECT_EQ(first, L" /Name:XGedStartInteractionAction");
+
+    ZString exact(L"xgedstart");
+    EXPECT_EQ(exact.replaceSubstr(L"XGedStart", L"", true, false), 0u);
+    ZString growing(L"aa");
+    EXPECT_EQ(growing.replaceSubstr(L"a", L"aa", false, false), 2u);
+    EXPECT_EQ(growing, L"aaaa");
+}
+
+TEST(ZString, TrimAndMid) {
+    ZString text(L" \t\u3000 Files \n");
+    EXPECT_EQ(ZString(text).trimLeft(), L"Files \n");
+    EXPECT_EQ(ZString(text).trimRight(), L" \t\u3000 Files");
+    EXPECT_EQ(ZString(L"abcdef").mid(4, 2), L"ef");
+    EXPECT_EQ(ZString(L"abcdef").mid(5, 2), L"f");
+    EXPECT_EQ(ZString(L"abcdef").mid(9, 2), L"");
+}
+
+TEST(ZString, OrdersByCodeUnitAndConcatenates) {
+    std::map<ZString, int> ordered{{L"b", 1}, {L"B", 2}, {L"a", 3}};
+    EXPECT_EQ(ordered.begin()->first, L"B");
+    ZString joined = ZString(L"STATION") + L"." + ZString(L"SYSTEM");
+    joined += L".Menus";
+    EXPECT_EQ(joined, L"STATION.SYSTEM.Menus");
+}
+
+TEST(ZString, CollatesInTheUsersLocale) {
+    // Collation puts letters before their case variants and ignores the code-unit order.
+    EXPECT_LT(ZString(L"apple").collate(L"Banana"), 0);
+    EXPECT_GT(ZString(L"banana").collate(L"Apple"), 0);
+    EXPECT_EQ(ZString(L"same").collate(L"same"), 0);
+}

@@ -1,0 +1,166 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "SettingsTestSupport.h"
+#include "ZBaseException.h"
+
+using SettingsFile = SettingsTest;
+
+namespace {
+
+const char kSample[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<settings>
+  <node name="STATION">
+    <node name="SYSTEM">
+      <node name="Menus">
+        <node name="File">
+          <setting name="MenuID" type="DS_UINT">
+            <value>128</value>
+          </setting>
+          <setting name="ModuleName" type="DS_STRING">
+            <value>Base</value>
+          </setting>
+        </node>
+      </node>
+    </node>
+  </node>
+</settings>
+)";
+
+}  // namespace
+
+TEST_F(SettingsFile, ReadMergesIntoTheStore) {
+    addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Old", L"Older"});
+    addString(L"STATION.Kept.s", {L"kept"});
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)), ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getUIntSetting(L"STATION.SYSTEM.Menus.File.MenuID", 0), 128u);
+    EXPECT_EQ(ZSettings::getCountOfValues(L"STATION.SYSTEM.Menus.File.ModuleName"), 1u);
+    EXPECT_EQ(ZSettings::getStringSetting(L"STATION.SYSTEM.Menus.File.ModuleName", 0), L"Base");
+    EXPECT_EQ(ZSettings::getStringSetting(L"STATION.Kept.s", 0), L"kept");
+}
+
+TEST_F(SettingsFile, ReadIntoATargetNodeAndWithoutCreation) {
+    std::string file = dir.write("in.xml", kSample);
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, L"Copy");
+    EXPECT_EQ(ZSettings::getUIntSetting(L"Copy.STATION.SYSTEM.Menus.File.MenuID", 0), 128u);
+
+    addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Old"});
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::noCreation, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(L"STATION.SYSTEM.Menus.File.ModuleName", 0), L"Base");
+    EXPECT_FALSE(ZSettings::existSetting(L"STATION.SYSTEM.Menus.File.MenuID", true));
+}
+
+TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)), ZSettings::createMissing, ZString());
+    ZString awkward = L"tab\tline\ncr\r<&>\"'\u00FC\U0001F600  ";
+    addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail "});
+    ZString controls = L"bell\a";
+    controls.push_back(wchar_t(0xD800));  // unpaired surrogate
+    addString(L"USER.Texts.raw", {controls.c_str()});
+    addString(ZString(L"USER.Odd\u0001name.s"), {L"v"});
+
+    std::string first = snapshot();
+    reset();
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("again.xml", first)), ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 0), awkward);
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 2), L" lead and trail ");
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.raw", 0), controls);
+    EXPECT_EQ(ZSettings::getStringSetting(ZString(L"USER.Odd\u0001name.s"), 0), L"v");
+    EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(SettingsFile, WritesASubtreeInsideItsParents) {
+    addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Base"});
+    addString(L"STATION.Other.s", {L"not written"});
+    std::string file = dir.file("menus.xml");
+    ZSettings::writeSettings(ZString::fromUtf8(file), L"STATION.SYSTEM.Menus");
+    reset();
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(L"STATION.SYSTEM.Menus.File.ModuleName", 0), L"Base");
+    EXPECT_FALSE(ZSettings::existSetting(L"STATION.Other.s", true));
+}
+
+TEST_F(SettingsFile, FailedSaveLeavesThePreviousFileIntact) {
+    std::string file = dir.file("saved.xml");
+    addString(L"USER.s", {L"small"});
+    ZSettings::writeSettings(ZString::fromUtf8(file), ZString());
+    std::string before = TempDir::read(file);
+
+    addString(L"USER.big", {std::wstring(100000, L'x').c_str()});
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 4096;
+    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    EXPECT_THROW(ZSettings::writeSettings(ZString::fromUtf8(file), ZString()), ZBaseException);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(TempDir::read(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "the temporary file was left behind";
+}
+
+TEST_F(SettingsFile, BadFilesAreRefusedWholeWithFileLineAndColumn) {
+    std::string deep = "<settings>";
+    for (int i = 0; i < 300; ++i) deep += "<node name=\"n\">";
+    std::string bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE settings [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+        "<settings><setting name=\"s\" type=\"DS_STRING\"><value>&c;</value></setting></settings>";
+    std::string large = "<settings>\n<node name=\"Big\">\n";
+    for (int i = 0; i < 60000; ++i)
+        large += "<setting name=\"s" + std::to_string(i) + "\" type=\"DS_STRING\"><value>some text</value></setting>\n";
+    large += "<setting name=\"late\" type=\"DS_UINT\"><value>nan</value></setting>\n</node></settings>";
+    const std::string setting = "<settings><node name=\"A\"><setting name=\"s\" type=\"";
+
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* position;  // ":line:" of the fault
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not XML", "hello", ":1:", "syntax error"},
+        {"empty file", "", ":1:", "no element"},
+        {"truncated", "<settings>\n<node name=\"A\">", ":2:", "no element found"},
+        {"wrong root", "<config/>", ":1:", "root element"},
+        {"unknown element", "<settings><group/></settings>", ":1:", "unexpected element <group>"},
+        {"unknown type", setting + "DS_FLOAT\"/></node></settings>", ":1:", "unknown type DS_FLOAT"},
+        {"not a number", setting + "DS_UINT\"><value>12x</value></setting></node></settings>", ":1:", "not an unsigned"},
+        {"overflow", setting + "DS_UINT\"><value>4294967296</value></setting></node></settings>", ":1:", "not an unsigned"},
+        {"dotted name", "<settings><node name=\"A.B\"/></settings>", ":1:", "dot"},
+        {"no name", "<settings><node/></settings>", ":1:", "without a name"},
+        {"text outside a value", "<settings>stray</settings>", ":1:", "text outside a value"},
+        {"deep nesting", deep, ":1:", "nested deeper"},
+        {"entity bomb", bomb, ":1:", "document type declarations are not allowed"},
+        {"invalid UTF-8", setting + "DS_STRING\"><value>\xff\xfe</value></setting></node></settings>", ":1:", "not well-formed"},
+        {"several megabytes", large, ":60003:", "not an unsigned"},
+    };
+    addString(L"A.s", {L"before"});
+    const std::string before = snapshot();
+    for (const Case& c : cases) {
+        std::string file = dir.write("bad.xml", c.content);
+        try {
+            ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ZBaseException& error) {
+            std::string message = error.what();
+            EXPECT_EQ(message.rfind(file + c.position, 0), 0u) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        }
+        EXPECT_EQ(snapshot(), before) << c.what << " changed the store";
+    }
+}
+
+TEST_F(SettingsFile, MissingFileIsAClearError) {
+    try {
+        ZSettings::readSettings(ZString::fromUtf8(dir.file("none.xml")), ZSettings::createMissing, ZString());
+        ADD_FAILURE() << "accepted";
+    } catch (const ZBaseException& error) {
+        EXPECT_NE(std::string(error.what()).find("none.xml: cannot open"), std::string::npos) << error.what();
+    }
+}

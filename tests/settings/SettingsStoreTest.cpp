@@ -1,0 +1,168 @@
+#include <list>
+
+#include "SettingsTestSupport.h"
+#include "ZBaseException.h"
+
+using Names = std::list<ZString>;
+
+namespace {
+
+Names settingsOf(const ZString& path) {
+    Names names;
+    ZSettings::getListOfSettings(names, ZSNodeHandle(path), false);
+    return names;
+}
+
+Names nodesOf(const ZString& path) {
+    Names names;
+    ZSettings::getListOfNodes(names, ZSNodeHandle(path), false);
+    return names;
+}
+
+}  // namespace
+
+using SettingsStore = SettingsTest;
+
+TEST_F(SettingsStore, ValuesRoundTripByKeyAndHandle) {
+    addString(L"STATION.SYSTEM.GUI.MRU", {L"first", L"second"});
+    ZSettings::addUIntSetting(L"USER.COUNT", DS_UINT, nullptr, ZSettings::noCreation);
+    ZSettings::setUIntSetting(L"USER.COUNT", 4294967295u, 0);
+
+    EXPECT_EQ(ZSettings::getCountOfValues(L"STATION.SYSTEM.GUI.MRU"), 2u);
+    EXPECT_EQ(ZSettings::getStringSetting(L"STATION.SYSTEM.GUI.MRU", 1), L"second");
+    EXPECT_EQ(ZSettings::getUIntSetting(L"USER.COUNT", 0), 4294967295u);
+    ZSNodeHandle gui(L"STATION.SYSTEM.GUI");
+    EXPECT_TRUE(gui.existSetting(L"MRU", false));
+    EXPECT_EQ(gui.getStringSetting(L"MRU", 0), L"first");
+
+    ZSettings::setStringSetting(L"STATION.SYSTEM.GUI.MRU", L"replaced", 0);
+    EXPECT_EQ(gui.getStringSetting(L"MRU", 0), L"replaced");
+    EXPECT_EQ(gui.getCountOfValues(L"MRU"), 2u);
+}
+
+TEST_F(SettingsStore, MissingSettingsReadAsEmptyWithoutThrowing) {
+    addString(L"A.B.present", {L"x"});
+    EXPECT_FALSE(ZSettings::existSetting(L"A.B.absent", true));
+    EXPECT_TRUE(ZSettings::getStringSetting(L"No.Such.Key", 0).isEmpty());
+    EXPECT_EQ(ZSettings::getUIntSetting(L"No.Such.Key", 0), 0u);
+    EXPECT_EQ(ZSettings::getCountOfValues(L"No.Such.Key"), 0u);
+    EXPECT_TRUE(ZSettings::getStringSetting(L"A.B.present", 1).isEmpty());
+    EXPECT_FALSE(ZSettings::deleteSetting(L"No.Such.Key"));
+    EXPECT_TRUE(settingsOf(L"No.Such").empty());
+}
+
+TEST_F(SettingsStore, ReadingAcrossTypes) {
+    ZSettings::addUIntSetting(L"N.number", DS_UINT, nullptr, ZSettings::noCreation);
+    ZSettings::setUIntSetting(L"N.number", 42, 0);
+    addString(L"N.text", {L"17", L"seventeen"});
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.number", 0), L"42");
+    EXPECT_EQ(ZSettings::getUIntSetting(L"N.text", 0), 17u);
+    EXPECT_EQ(ZSettings::getUIntSetting(L"N.text", 1), 0u);
+    ZSettings::setUIntSetting(L"N.text", 5, 2);
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.text", 2), L"5");
+    ZSettings::setStringSetting(L"N.number", L"43", 0);
+    EXPECT_EQ(ZSettings::getUIntSetting(L"N.number", 0), 43u);
+}
+
+TEST_F(SettingsStore, AddKeepsExistingValues) {
+    addString(L"A.s", {L"kept"});
+    EXPECT_FALSE(ZSettings::addStringSetting(L"A.s", DS_STRING, nullptr, ZSettings::noCreation));
+    EXPECT_EQ(ZSettings::getStringSetting(L"A.s", 0), L"kept");
+}
+
+TEST_F(SettingsStore, DottedNamesCreateSubNodes) {
+    ZSNodeHandle menus(L"STATION.SYSTEM.Menus");
+    menus.addUIntSetting(L"File.MenuID", DS_UINT, nullptr, ZSettings::noCreation);
+    menus.setUIntSetting(L"File.MenuID", 128, 0);
+    menus.addStringSetting(L"File.ModuleName", DS_STRING, nullptr, ZSettings::noCreation);
+    menus.setStringSetting(L"File.ModuleName", L"Base", 0);
+
+    EXPECT_EQ(nodesOf(L"STATION.SYSTEM.Menus"), Names{L"File"});
+    ZSNodeHandle file = menus.getSubNode(L"File");
+    EXPECT_EQ(file.getPath(), L"STATION.SYSTEM.Menus.File");
+    EXPECT_EQ(file.getUIntSetting(L"MenuID", 0), 128u);
+    EXPECT_EQ(settingsOf(L"STATION.SYSTEM.Menus.File"), (Names{L"MenuID", L"ModuleName"}));
+}
+
+TEST_F(SettingsStore, ListingFillsAnEmptiedList) {
+    addString(L"N.b", {});
+    addString(L"N.a", {});
+    addString(L"N.Sub.c", {});
+    Names names{L"stale"};
+    EXPECT_TRUE(ZSettings::getListOfSettings(names, ZSNodeHandle(L"N"), false));
+    EXPECT_EQ(names, (Names{L"a", L"b"}));
+    EXPECT_TRUE(ZSettings::getListOfNodes(names, ZSNodeHandle(L"N"), false));
+    EXPECT_EQ(names, Names{L"Sub"});
+    EXPECT_FALSE(ZSettings::getListOfNodes(names, ZSNodeHandle(L"Nowhere"), false));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SettingsStore, ClearNode) {
+    addString(L"N.s", {L"1"});
+    addString(L"N.Sub.t", {L"2"});
+    addString(L"Other.u", {L"3"});
+    ZSNodeHandle(L"N").clearNode(false);
+    EXPECT_TRUE(settingsOf(L"N").empty());
+    EXPECT_TRUE(ZSettings::existSetting(L"N.Sub.t", true));
+    ZSNodeHandle(L"N").clearNode(true);
+    EXPECT_TRUE(nodesOf(L"N").empty());
+    EXPECT_EQ(ZSettings::getStringSetting(L"Other.u", 0), L"3");
+    ZSNodeHandle(L"Never.There").clearNode(true);
+}
+
+TEST_F(SettingsStore, DeleteSettingRemovesAllValues) {
+    addString(L"USER.MRU", {L"a", L"b"});
+    EXPECT_TRUE(ZSettings::deleteSetting(L"USER.MRU"));
+    EXPECT_FALSE(ZSettings::existSetting(L"USER.MRU", true));
+    addString(L"USER.MRU", {L"c"});
+    EXPECT_EQ(ZSettings::getCountOfValues(L"USER.MRU"), 1u);
+}
+
+TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {
+    addString(L"N.s", {L"1"});
+    ZSettings::addUIntSetting(L"N.u", DS_UINT, nullptr, ZSettings::noCreation);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index beyond count", [] { ZSettings::setStringSetting(L"N.s", L"x", 2); }, "beyond"},
+        {"missing setting", [] { ZSettings::setStringSetting(L"N.none", L"x", 0); }, "does not exist"},
+        {"text into a number", [] { ZSettings::setStringSetting(L"N.u", L"ten", 0); }, "not an unsigned"},
+        {"empty path element", [] { ZSettings::getStringSetting(L"N..s", 0); }, "empty path element"},
+        {"empty name", [] { ZSettings::existSetting(L"N.", true); }, "empty setting name"},
+        {"unknown type", [] { ZSettings::addStringSetting(L"N.t", L"DS_FLOAT", nullptr, ZSettings::noCreation); }, "unknown data type"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const ZBaseException& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+    }
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.s", 0), L"1");
+}
+
+TEST_F(SettingsStore, FaultHookFailsTheNthOperationOnce) {
+    addString(L"N.s", {L"1"});
+    ZSettingsFaultHook::reset();
+    ZSettingsFaultHook::failAt(2);
+    EXPECT_NO_THROW(ZSettings::getStringSetting(L"N.s", 0));
+    EXPECT_THROW(ZSettings::getStringSetting(L"N.s", 0), ZBaseException);
+    EXPECT_NO_THROW(ZSettings::getStringSetting(L"N.s", 0));
+    EXPECT_EQ(ZSettingsFaultHook::operationCount(), 3u);
+}
+
+TEST_F(SettingsStore, FaultHookFailsEveryOperationOnAKey) {
+    addString(L"N.s", {L"1"});
+    addString(L"N.t", {L"2"});
+    ZSettingsFaultHook::failOnKey(L"N.s");
+    EXPECT_THROW(ZSettings::existSetting(L"N.s", true), ZBaseException);
+    EXPECT_THROW(ZSNodeHandle(L"N").getStringSetting(L"s", 0), ZBaseException);
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.t", 0), L"2");
+    ZSettingsFaultHook::failOnKey(L"N");
+    EXPECT_THROW(ZSNodeHandle(L"N").clearNode(true), ZBaseException);
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.t", 0), L"2");
+}
