@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "WinApi.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -202,61 +204,30 @@ bool ZString::get(unsigned int& value) const {
 }
 
 ZString ZString::fromUtf8(std::string_view utf8) {
+    if (utf8.empty()) return ZString();
+    int length = static_cast<int>(utf8.size());
+    int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
     ZString out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<wchar_t>(lead));
-            ++i;
-            continue;
-        }
-        int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        char32_t cp = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
-        int taken = 1;
-        while (length > 0 && taken < length && i + taken < utf8.size()) {
-            unsigned char next = static_cast<unsigned char>(utf8[i + taken]);
-            if ((next & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (next & 0x3F);
-            ++taken;
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        bool valid = length > 0 && lead <= 0xF4 && taken == length && cp >= kSmallest[length] &&
-                     cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        appendCodePoint(out, valid ? cp : kReplacement);
-        i += taken;
-    }
+    out.resize(static_cast<std::size_t>(size));
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, out.data(), size);
     return out;
 }
 
 std::string ZString::toUtf8() const {
-    std::string out;
-    out.reserve(size());
-    std::size_t pos = 0;
-    while (pos < size()) {
-        char32_t cp = codePointAt(*this, pos);
-        if (cp > 0x10FFFF || isHighSurrogate(cp) || isLowSurrogate(cp)) cp = kReplacement;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
+    if (empty()) return std::string();
+    int length = static_cast<int>(size());
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, data(), length, out.data(), bytes, nullptr, nullptr);
     return out;
 }
 
-bool ZString::loadResString(unsigned int, void*) {
+bool ZString::loadResString(unsigned int id, void* instance) {
     clear();
-    return false;
+    if (!instance) return false;
+    const wchar_t* text = nullptr;
+    int length = LoadStringW(static_cast<HINSTANCE>(instance), id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (!text) return false;
+    assign(text, static_cast<std::size_t>(length));
+    return true;
 }

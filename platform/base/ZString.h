@@ -59,7 +59,8 @@ public:
     // false (value untouched) for the empty text, signs, blanks, letters and overflow.
     bool get(unsigned int& value) const;
 
-    // The string resource id of a resource module; the empty text and false when it is missing.
+    // String resource id of the resource module instance (an HINSTANCE); the empty text and
+    // false when it has no such string.
     bool loadResString(unsigned int id, void* instance);
 
     // Invalid UTF-8 becomes U+FFFD; nothing is dropped silently.

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "ZLifecycleLog.h"
+
 namespace {
 
 struct TraceRegistry {
@@ -21,9 +23,11 @@ ZTraceState::ZTraceState(const ZString& name) : m_name(name) {
     auto wanted = traces.wanted.find(name);
     m_on = wanted != traces.wanted.end() && wanted->second;
     traces.alive.emplace(name, this);
+    ZLifecycleLog::note(ZLifecycleEvent::Kind::Registered, "trace", name);
 }
 
 ZTraceState::~ZTraceState() {
+    ZLifecycleLog::note(ZLifecycleEvent::Kind::Withdrawn, "trace", m_name);
     auto& alive = registry().alive;
     auto [first, last] = alive.equal_range(m_name);
     for (auto it = first; it != last; ++it) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "AfxExtension.h"
 #include "ZBaseException.h"
 
 bool ZOs::getEnv(const ZString& name, ZString& value) {
@@ -12,3 +13,7 @@ bool ZOs::getEnv(const ZString& name, ZString& value) {
     value = ZString::fromUtf8(found);
     return true;
 }
+
+void* ZOs::afxLoadLibrary(const ZString& fileName) { return AfxLoadLibrary(fileName.c_str()); }
+
+bool ZOs::afxFreeLibrary(void* library) { return AfxFreeLibrary(static_cast<HINSTANCE>(library)) != FALSE; }

@@ -1,0 +1,14 @@
+# nk_add_resource_module(target RC_FILE): a resource module, the shared library that carries the
+# string table compiled from RC_FILE. It can be unloaded (-fno-gnu-unique).
+function(nk_add_resource_module target rc_file)
+    get_filename_component(rc_path ${rc_file} ABSOLUTE)
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
+    add_custom_command(
+        OUTPUT ${generated}
+        COMMAND nkrc ${rc_path} ${generated}
+        DEPENDS nkrc ${rc_path}
+        COMMENT "Compiling string resources of ${target}")
+    add_library(${target} SHARED ${generated})
+    target_include_directories(${target} PRIVATE ${NK_WIN_INCLUDE_DIR})
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+endfunction()

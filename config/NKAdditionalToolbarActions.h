@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ZObject.h"
+
+// The process-wide registry of custom toolbar buttons.
+class NKAdditionalToolbarActions : public ZObject {
+public:
+    static NKAdditionalToolbarActions* getInstance() { return &sm_Instance; }
+
+    NKAdditionalToolbarActions(const NKAdditionalToolbarActions&) = default;
+    NKAdditionalToolbarActions& operator=(const NKAdditionalToolbarActions&) = default;
+    ~NKAdditionalToolbarActions() override = default;
+
+private:
+    NKAdditionalToolbarActions() = default;
+
+    static NKAdditionalToolbarActions sm_Instance;
+};

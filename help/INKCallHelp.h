@@ -1,0 +1,11 @@
+#pragma once
+
+#include "IAfInterface.h"
+#include "WinTypes.h"
+#include "ZString.h"
+
+// The library's error help for modules that do not link the library.
+class INKCallHelp : public IAfInterface {
+public:
+    virtual HWND showErrorHelp(const ZString& errorNumber, const ZString& text) = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ZContext.h"
+
+// The context an action is asked or run in: named texts, and the context it was called from.
+class AfActionCallingContext : public ZContext {
+public:
+    explicit AfActionCallingContext(AfActionCallingContext* parent);
+    AfActionCallingContext(const AfActionCallingContext&) = default;
+    AfActionCallingContext& operator=(const AfActionCallingContext&) = default;
+    ~AfActionCallingContext() override = default;
+
+    AfActionCallingContext* getParent() const { return m_parent; }
+
+private:
+    AfActionCallingContext* m_parent;
+};

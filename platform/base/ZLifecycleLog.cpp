@@ -1,0 +1,20 @@
+#include "ZLifecycleLog.h"
+
+namespace {
+
+ZLifecycleLog::Observer& observer() {
+    static ZLifecycleLog::Observer instance;
+    return instance;
+}
+
+}  // namespace
+
+ZLifecycleLog::Observer ZLifecycleLog::setObserver(Observer next) {
+    Observer previous = std::move(observer());
+    observer() = std::move(next);
+    return previous;
+}
+
+void ZLifecycleLog::note(ZLifecycleEvent::Kind kind, const char* what, const ZString& name) {
+    if (observer()) observer()({kind, what, name});
+}

@@ -1,0 +1,22 @@
+#include "GfDialogManager.h"
+
+GfDialogManager* GfDialogManager::instance() {
+    static GfDialogManager manager;
+    return &manager;
+}
+
+IGfWind* GfDialogManager::getLastWind(IGfWind* window, bool exact) const {
+    auto own = m_lastOf.find(window);
+    if (own != m_lastOf.end()) return own->second;
+    return exact && window ? nullptr : m_last;
+}
+
+void GfDialogManager::setLastWind(IGfWind* last, IGfWind* forWindow) {
+    if (!forWindow) {
+        m_last = last;
+    } else if (last) {
+        m_lastOf[forWindow] = last;
+    } else {
+        m_lastOf.erase(forWindow);
+    }
+}

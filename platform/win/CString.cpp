@@ -1,0 +1,195 @@
+#include "CString.h"
+
+#include <cstdarg>
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+#include "AfxModuleState.h"
+#include "WinApi.h"
+#include "WinModel.h"
+
+namespace {
+
+bool isSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+wchar_t lower(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
+
+std::wstring wideFormat(LPCWSTR format) {
+    // Windows reads %s and %c of a wide format as wide arguments; here that is %ls and %lc.
+    std::wstring out;
+    for (const wchar_t* p = format; *p; ++p) {
+        out.push_back(*p);
+        if (*p != L'%') continue;
+        for (++p; *p && std::wcschr(L"-+ #0123456789.*", *p); ++p) out.push_back(*p);
+        if (!*p) break;
+        if (*p == L's' || *p == L'c') out.push_back(L'l');
+        out.push_back(*p);
+    }
+    return out;
+}
+
+}  // namespace
+
+CString::CString(LPCWSTR text) : m_text(text ? text : L"") {}
+
+CString::CString(LPCWSTR text, int length)
+    : m_text(text && length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring()) {}
+
+CString::CString(wchar_t character, int repeat)
+    : m_text(repeat > 0 ? static_cast<std::size_t>(repeat) : 0, character) {}
+
+CString& CString::operator=(LPCWSTR text) {
+    m_text = text ? text : L"";
+    return *this;
+}
+
+wchar_t CString::GetAt(int index) const {
+    if (index < 0 || index >= GetLength()) win_model::misuse("CString::GetAt: index out of range");
+    return m_text[static_cast<std::size_t>(index)];
+}
+
+int CString::Compare(LPCWSTR text) const {
+    int result = m_text.compare(text ? text : L"");
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+int CString::CompareNoCase(LPCWSTR text) const {
+    const wchar_t* other = text ? text : L"";
+    std::size_t i = 0;
+    for (; i < m_text.size() && other[i]; ++i) {
+        wchar_t a = lower(m_text[i]), b = lower(other[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    if (i < m_text.size()) return 1;
+    return other[i] ? -1 : 0;
+}
+
+CString& CString::operator+=(const CString& text) {
+    m_text += text.m_text;
+    return *this;
+}
+
+CString& CString::operator+=(LPCWSTR text) {
+    if (text) m_text += text;
+    return *this;
+}
+
+CString& CString::operator+=(wchar_t character) {
+    m_text.push_back(character);
+    return *this;
+}
+
+int CString::Find(wchar_t character, int start) const {
+    if (start < 0 || start > GetLength()) return -1;
+    std::size_t found = m_text.find(character, static_cast<std::size_t>(start));
+    return found == std::wstring::npos ? -1 : static_cast<int>(found);
+}
+
+int CString::Find(LPCWSTR text, int start) const {
+    if (!text || start < 0 || start > GetLength()) return -1;
+    std::size_t found = m_text.find(text, static_cast<std::size_t>(start));
+    return found == std::wstring::npos ? -1 : static_cast<int>(found);
+}
+
+CString CString::Left(int count) const { return Mid(0, count); }
+
+CString CString::Right(int count) const {
+    count = std::max(0, std::min(count, GetLength()));
+    return Mid(GetLength() - count, count);
+}
+
+CString CString::Mid(int first, int count) const {
+    first = std::max(0, std::min(first, GetLength()));
+    count = std::max(0, std::min(count, GetLength() - first));
+    return CString(m_text.data() + first, count);
+}
+
+CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+
+CString& CString::Trim() { return TrimRight().TrimLeft(); }
+
+CString& CString::TrimLeft() {
+    std::size_t first = 0;
+    while (first < m_text.size() && isSpace(m_text[first])) ++first;
+    m_text.erase(0, first);
+    return *this;
+}
+
+CString& CString::TrimRight() {
+    std::size_t end = m_text.size();
+    while (end > 0 && isSpace(m_text[end - 1])) --end;
+    m_text.erase(end);
+    return *this;
+}
+
+BOOL CString::LoadString(UINT id) {
+    m_text.clear();
+    HINSTANCE instance = AfxFindStringResourceHandle(id);
+    if (!instance) return FALSE;
+    const wchar_t* text = nullptr;
+    int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (text) m_text.assign(text, static_cast<std::size_t>(length));
+    return TRUE;
+}
+
+LPWSTR CString::GetBuffer(int minLength) {
+    if (minLength < 0) win_model::misuse("CString::GetBuffer: negative length");
+    if (static_cast<std::size_t>(minLength) > m_text.size()) m_text.reserve(static_cast<std::size_t>(minLength));
+    m_text.resize(std::max(m_text.size(), static_cast<std::size_t>(minLength)));
+    return m_text.data();
+}
+
+LPWSTR CString::GetBufferSetLength(int length) {
+    if (length < 0) win_model::misuse("CString::GetBufferSetLength: negative length");
+    m_text.resize(static_cast<std::size_t>(length));
+    return m_text.data();
+}
+
+void CString::ReleaseBuffer(int newLength) {
+    if (newLength > GetLength()) win_model::misuse("CString::ReleaseBuffer: length beyond the buffer");
+    std::size_t length = newLength < 0 ? std::wcslen(m_text.c_str()) : static_cast<std::size_t>(newLength);
+    m_text.resize(length);
+}
+
+void CString::Format(LPCWSTR format, ...) {
+    std::wstring wide = wideFormat(format ? format : L"");
+    std::vector<wchar_t> buffer(256);
+    while (true) {
+        va_list arguments;
+        va_start(arguments, format);
+        int written = std::vswprintf(buffer.data(), buffer.size(), wide.c_str(), arguments);
+        va_end(arguments);
+        if (written >= 0) {
+            m_text.assign(buffer.data(), static_cast<std::size_t>(written));
+            return;
+        }
+        if (buffer.size() > (1u << 24)) win_model::misuse("CString::Format: result too long or bad format");
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+CString operator+(const CString& left, const CString& right) {
+    CString result(left);
+    result += right;
+    return result;
+}
+
+CString operator+(const CString& left, LPCWSTR right) {
+    CString result(left);
+    result += right;
+    return result;
+}
+
+CString operator+(LPCWSTR left, const CString& right) {
+    CString result(left);
+    result += right;
+    return result;
+}
+
+bool operator==(const CString& left, const CString& right) { return left.str() == right.str(); }
+bool operator==(const CString& left, LPCWSTR right) { return left.str() == (right ? right : L""); }
+bool operator==(LPCWSTR left, const CString& right) { return right == left; }
+bool operator!=(const CString& left, const CString& right) { return !(left == right); }
+bool operator!=(const CString& left, LPCWSTR right) { return !(left == right); }
+bool operator<(const CString& left, const CString& right) { return left.str() < right.str(); }

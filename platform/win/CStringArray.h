@@ -1,0 +1,6 @@
+#pragma once
+
+#include "CArray.h"
+#include "CString.h"
+
+class CStringArray : public CArray<CString, const CString&> {};

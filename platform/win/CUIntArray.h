@@ -1,0 +1,5 @@
+#pragma once
+
+#include "CArray.h"
+
+class CUIntArray : public CArray<UINT, UINT> {};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CObject.h"
+
+class CWnd;
+
+// MFC's thread object; the application object is the one of the only thread.
+class CWinThread : public CObject {
+public:
+    CWinThread();
+    CWinThread(const CWinThread&) = delete;
+    CWinThread& operator=(const CWinThread&) = delete;
+    ~CWinThread() override;
+
+    virtual CWnd* GetMainWnd() { return m_pMainWnd; }
+
+    CWnd* m_pMainWnd = nullptr;
+};
+
+// The current thread object, null when there is none.
+CWinThread* AfxGetThread();

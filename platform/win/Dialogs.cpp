@@ -1,0 +1,167 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "WinApi.h"
+#include "WinModel.h"
+#include "WinTestHandlers.h"
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    out.pop_back();
+    return out;
+}
+
+struct Button {
+    int id;
+    const char* label;
+};
+
+std::vector<Button> buttonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: return {{IDOK, "ok"}, {IDCANCEL, "cancel"}};
+        case MB_YESNOCANCEL: return {{IDYES, "yes"}, {IDNO, "no"}, {IDCANCEL, "cancel"}};
+        case MB_YESNO: return {{IDYES, "yes"}, {IDNO, "no"}};
+        default: return {{IDOK, "ok"}};
+    }
+}
+
+int askOnTerminal(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+    std::vector<Button> buttons = buttonsOf(type);
+    std::printf("[%s]\n%s\n", utf8(caption).c_str(), utf8(text).c_str());
+    int fallback = DefaultMessageBoxAnswer(type);
+    if (!isatty(STDIN_FILENO)) return fallback;
+    std::string choices;
+    for (const Button& button : buttons) choices += (choices.empty() ? "" : "/") + std::string(button.label);
+    std::printf("(%s) ", choices.c_str());
+    std::fflush(stdout);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return fallback;
+    for (const Button& button : buttons)
+        if (!answer.empty() && answer[0] == button.label[0]) return button.id;
+    return fallback;
+}
+
+bool exists(const std::string& file) {
+    struct stat info {};
+    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
+    static std::map<std::wstring, HWND> windowsByType;
+    if (!file) return nullptr;
+    std::wstring name = file, type;
+    std::size_t suffix = name.find(L'>');
+    if (suffix != std::wstring::npos) {
+        type = name.substr(suffix + 1);
+        name.erase(suffix);
+    }
+    std::size_t topic = name.find(L"::");
+    if (topic != std::wstring::npos) name.erase(topic);
+    if (!exists(utf8(name))) return nullptr;
+    HWND& window = windowsByType[type];
+    if (!IsWindow(window)) window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
+    return window;
+}
+
+MessageBoxHandler& messageBoxHandler() {
+    static MessageBoxHandler handler = askOnTerminal;
+    return handler;
+}
+
+HtmlHelpHandler& htmlHelpHandler() {
+    static HtmlHelpHandler handler = openIfPresent;
+    return handler;
+}
+
+template <typename Handler, typename Default>
+Handler replace(Handler& current, Handler next, Default fallback) {
+    Handler previous = std::move(current);
+    current = next ? std::move(next) : Handler(fallback);
+    return previous;
+}
+
+std::optional<std::wstring> copy(LPCWSTR text) {
+    return text ? std::optional<std::wstring>(text) : std::nullopt;
+}
+
+std::wstring workingDirectory() {
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return std::wstring();
+    int size = MultiByteToWideChar(CP_UTF8, 0, buffer, -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, buffer, -1, out.data(), size);
+    out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+int DefaultMessageBoxAnswer(UINT type) {
+    std::vector<Button> buttons = buttonsOf(type);
+    std::size_t index = (type & MB_DEFMASK) >> 8;
+    return buttons[index < buttons.size() ? index : 0].id;
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return replace(messageBoxHandler(), std::move(handler), askOnTerminal);
+}
+
+HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler) {
+    return replace(htmlHelpHandler(), std::move(handler), openIfPresent);
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return messageBoxHandler()(owner, text ? text : L"", caption ? caption : L"Error", type);
+}
+
+HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
+    return htmlHelpHandler()(caller, file, command, data);
+}
+
+MessageBoxRecorder::MessageBoxRecorder()
+    : m_previous(SetMessageBoxHandler([this](HWND owner, const std::wstring& text,
+                                             const std::wstring& caption, UINT type) {
+          calls.push_back({owner, text, caption, type});
+          if (answers.empty()) return DefaultMessageBoxAnswer(type);
+          int answer = answers.front();
+          answers.pop_front();
+          return answer;
+      })) {}
+
+MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHandler(std::move(m_previous)); }
+
+HtmlHelpRecorder::HtmlHelpRecorder()
+    : m_previous(SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
+          Call call{caller, copy(file), command, data, std::nullopt, std::nullopt, workingDirectory()};
+          if (command == HH_KEYWORD_LOOKUP && data) {
+              const auto* link = reinterpret_cast<const HH_AKLINK*>(data);
+              call.keywordLink = KeywordLink{link->cbStruct, link->fReserved, copy(link->pszKeywords),
+                                             copy(link->pszUrl), copy(link->pszMsgText),
+                                             copy(link->pszMsgTitle), copy(link->pszWindow),
+                                             link->fIndexOnFail};
+          }
+          if (command == HH_DISPLAY_SEARCH && data) {
+              const auto* query = reinterpret_cast<const HH_FTS_QUERY*>(data);
+              call.searchQuery = SearchQuery{query->cbStruct, query->fUniCodeStrings,
+                                             copy(query->pszSearchQuery), query->iProximity,
+                                             query->fStemmedSearch, query->fTitleOnly,
+                                             query->fExecute, copy(query->pszWindow)};
+          }
+          calls.push_back(std::move(call));
+          if (answers.empty()) return HWND(nullptr);
+          HWND answer = answers.front();
+          answers.pop_front();
+          return answer;
+      })) {}
+
+HtmlHelpRecorder::~HtmlHelpRecorder() { SetHtmlHelpHandler(std::move(m_previous)); }

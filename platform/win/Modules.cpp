@@ -1,0 +1,202 @@
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "NkStringTable.h"
+#include "WinApi.h"
+#include "WinModel.h"
+
+namespace {
+
+using DllMainFunction = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+struct Module {
+    void* library = nullptr;
+    int references = 0;
+    std::wstring fileName;
+    const NkStringResource* strings = nullptr;
+    unsigned stringCount = 0;
+};
+
+struct Modules {
+    std::map<HINSTANCE, std::unique_ptr<Module>> loaded;
+    Module program;
+};
+
+Modules& modules() {
+    static Modules instance;
+    return instance;
+}
+
+HINSTANCE handleOf(Module* module) { return reinterpret_cast<HINSTANCE>(module); }
+
+std::string utf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    out.pop_back();
+    return out;
+}
+
+bool endsWithNoCase(const std::string& text, const char* suffix) {
+    std::size_t n = std::strlen(suffix);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string platformDirectory() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) || !info.dli_fname) return std::string();
+    std::string path = info.dli_fname;
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The shared library that a Windows-style name stands for.
+std::string sharedLibraryPath(std::wstring name) {
+    std::replace(name.begin(), name.end(), L'\\', L'/');
+    std::string path = utf8(name);
+    std::size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string file = path.substr(directory.size());
+    if (file.find('.') == std::string::npos) file += ".dll";
+    if (endsWithNoCase(file, ".dll")) file = "lib" + file.substr(0, file.size() - 4) + ".so";
+    if (!directory.empty()) return directory + file;
+    std::string beside = platformDirectory() + "/" + file;
+    return exists(beside) ? beside : file;
+}
+
+// A symbol of the library itself, not one of a library it depends on.
+void* ownSymbol(void* library, const char* name) {
+    void* symbol = dlsym(library, name);
+    if (!symbol) return nullptr;
+    link_map* map = nullptr;
+    Dl_info info{};
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !dladdr(symbol, &info)) return nullptr;
+    return info.dli_fname && map && std::strcmp(info.dli_fname, map->l_name) == 0 ? symbol : nullptr;
+}
+
+HINSTANCE programHandle() { return handleOf(&modules().program); }
+
+Module* find(HINSTANCE instance) {
+    if (!instance || instance == programHandle()) return &modules().program;
+    auto found = modules().loaded.find(instance);
+    return found == modules().loaded.end() ? nullptr : found->second.get();
+}
+
+Module* findByLibrary(void* library) {
+    for (auto& [handle, module] : modules().loaded)
+        if (module->library == library) return module.get();
+    return nullptr;
+}
+
+}  // namespace
+
+HINSTANCE LoadLibraryW(LPCWSTR fileName) {
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string path = sharedLibraryPath(fileName);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    if (Module* known = findByLibrary(library)) {
+        dlclose(library);  // the module keeps one reference of its own
+        ++known->references;
+        return handleOf(known);
+    }
+    auto module = std::make_unique<Module>();
+    module->library = library;
+    module->references = 1;
+    module->fileName = fileName;
+    module->strings = static_cast<const NkStringResource*>(ownSymbol(library, NK_STRING_TABLE_SYMBOL));
+    auto* count = static_cast<const unsigned*>(ownSymbol(library, NK_STRING_TABLE_SIZE_SYMBOL));
+    module->stringCount = module->strings && count ? *count : 0;
+    HINSTANCE handle = handleOf(module.get());
+    modules().loaded.emplace(handle, std::move(module));
+    auto entry = reinterpret_cast<DllMainFunction>(ownSymbol(library, "DllMain"));
+    if (entry && !entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
+        modules().loaded.erase(handle);
+        dlclose(library);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
+    return handle;
+}
+
+BOOL FreeLibrary(HINSTANCE instance) {
+    if (!instance) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto found = modules().loaded.find(instance);
+    if (found == modules().loaded.end()) win_model::misuse("FreeLibrary: the handle is not a loaded library");
+    if (--found->second->references > 0) return TRUE;
+    void* library = found->second->library;
+    auto entry = reinterpret_cast<DllMainFunction>(ownSymbol(library, "DllMain"));
+    if (entry) entry(instance, DLL_PROCESS_DETACH, nullptr);
+    modules().loaded.erase(found);
+    dlclose(library);
+    return TRUE;
+}
+
+void* GetProcAddress(HINSTANCE instance, LPCSTR name) {
+    Module* module = find(instance);
+    if (!module || !module->library || !name) return nullptr;
+    return dlsym(module->library, name);
+}
+
+HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
+    if (!moduleName) return programHandle();
+    std::string path = sharedLibraryPath(moduleName);
+    for (auto& [handle, module] : modules().loaded)
+        if (sharedLibraryPath(module->fileName) == path) return handle;
+    return nullptr;
+}
+
+DWORD GetModuleFileNameW(HINSTANCE instance, LPWSTR buffer, DWORD size) {
+    Module* module = find(instance);
+    if (!module || !buffer || size == 0) return 0;
+    DWORD count = std::min<DWORD>(static_cast<DWORD>(module->fileName.size()), size - 1);
+    std::copy_n(module->fileName.data(), count, buffer);
+    buffer[count] = L'\0';
+    return count;
+}
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
+    Module* module = find(instance);
+    if (!module) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const NkStringResource* end = module->strings + module->stringCount;
+    const NkStringResource* found = std::lower_bound(
+        module->strings, end, id, [](const NkStringResource& entry, UINT key) { return entry.id < key; });
+    if (found == end || found->id != id) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        if (buffer && maxCount > 0) buffer[0] = L'\0';
+        return 0;
+    }
+    if (!buffer) return 0;
+    if (maxCount == 0) {
+        *reinterpret_cast<const wchar_t**>(buffer) = found->text;
+        return static_cast<int>(found->length);
+    }
+    int count = std::min<int>(static_cast<int>(found->length), maxCount - 1);
+    std::copy_n(found->text, count, buffer);
+    buffer[count] = L'\0';
+    return count;
+}

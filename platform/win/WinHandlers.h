@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "WinTypes.h"
+
+// Where MessageBoxW and HtmlHelpW go. The default message box prints the box on standard output
+// and, when standard input is a terminal, reads the answer there; otherwise it answers with the
+// style's default button. The default HTML Help opens a file only when it exists (a relative name
+// against the working directory; "file>window" and "file::/topic" are understood) and answers
+// with one window per window type, null otherwise.
+using MessageBoxHandler = std::function<int(HWND owner, const std::wstring& text,
+                                            const std::wstring& caption, UINT type)>;
+using HtmlHelpHandler = std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
+
+// Each returns the handler it replaces; an empty handler restores the default.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+
+// The answer of a box of that style when nobody chooses: its default button.
+int DefaultMessageBoxAnswer(UINT type);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "WinTypes.h"
+
+class CWnd;
+
+// The in-process model behind the window functions, for this layer's own MFC classes.
+namespace win_model {
+
+HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* owner);
+// The MFC object of a window, null for none or an invalid window.
+CWnd* ownerOf(HWND window);
+void detachOwner(HWND window);
+
+// Misuse of the platform by its caller: thrown, never passed over in silence.
+[[noreturn]] inline void misuse(const std::string& what) { throw std::logic_error(what); }
+
+}  // namespace win_model

@@ -1,0 +1,138 @@
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "WinApi.h"
+#include "WinModel.h"
+
+namespace {
+
+struct Window {
+    std::wstring text;
+    bool visible = false;
+    HWND parent = nullptr;
+    CWnd* owner = nullptr;
+};
+
+struct Model {
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    // Handles are never reused, so a stale one finds nothing.
+    std::uintptr_t lastHandle = 0;
+    HWND focus = nullptr;
+    DWORD lastError = ERROR_SUCCESS;
+};
+
+Model& model() {
+    static Model instance;
+    return instance;
+}
+
+Window* find(HWND window) {
+    auto found = model().windows.find(window);
+    if (found != model().windows.end()) return found->second.get();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
+int copyText(const std::wstring& text, LPWSTR buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) return 0;
+    int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+    std::copy_n(text.data(), count, buffer);
+    buffer[count] = L'\0';
+    return count;
+}
+
+}  // namespace
+
+namespace win_model {
+
+HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* owner) {
+    if (parent && !find(parent)) misuse("CreateWindow: the parent is not a window");
+    auto window = std::make_unique<Window>();
+    window->text = text;
+    window->visible = visible;
+    window->parent = parent;
+    window->owner = owner;
+    HWND handle = reinterpret_cast<HWND>(++model().lastHandle);
+    model().windows.emplace(handle, std::move(window));
+    return handle;
+}
+
+CWnd* ownerOf(HWND window) {
+    auto found = model().windows.find(window);
+    return found == model().windows.end() ? nullptr : found->second->owner;
+}
+
+void detachOwner(HWND window) {
+    auto found = model().windows.find(window);
+    if (found != model().windows.end()) found->second->owner = nullptr;
+}
+
+}  // namespace win_model
+
+DWORD GetLastError() { return model().lastError; }
+
+void SetLastError(DWORD error) { model().lastError = error; }
+
+BOOL IsWindow(HWND window) { return model().windows.count(window) ? TRUE : FALSE; }
+
+BOOL IsWindowVisible(HWND window) {
+    // As on Windows: visible only when the window and all its parents are.
+    for (Window* w = find(window); w; w = w->parent ? find(w->parent) : nullptr)
+        if (!w->visible) return FALSE;
+    return IsWindow(window);
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    Window* w = find(window);
+    if (!w) return FALSE;
+    BOOL wasVisible = w->visible ? TRUE : FALSE;
+    w->visible = command != SW_HIDE;
+    return wasVisible;
+}
+
+HWND GetParent(HWND window) {
+    Window* w = find(window);
+    return w ? w->parent : nullptr;
+}
+
+BOOL DestroyWindow(HWND window) {
+    if (!find(window)) return FALSE;
+    std::vector<HWND> children;
+    for (const auto& [handle, w] : model().windows)
+        if (w->parent == window) children.push_back(handle);
+    for (HWND child : children) DestroyWindow(child);
+    if (model().focus == window) model().focus = nullptr;
+    model().windows.erase(window);
+    return TRUE;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+    Window* w = find(window);
+    if (!w) return FALSE;
+    w->text = text ? text : L"";
+    return TRUE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount) {
+    Window* w = find(window);
+    if (!w) {
+        copyText(std::wstring(), buffer, maxCount);
+        return 0;
+    }
+    return copyText(w->text, buffer, maxCount);
+}
+
+int GetWindowTextLengthW(HWND window) {
+    Window* w = find(window);
+    return w ? static_cast<int>(w->text.size()) : 0;
+}
+
+HWND GetFocus() { return model().focus; }
+
+HWND SetFocus(HWND window) {
+    HWND previous = model().focus;
+    model().focus = IsWindow(window) ? window : nullptr;
+    return previous;
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "Afx.h"
+
+TEST(CString, BuffersFormatAndSearch) {
+    CString text;
+    wchar_t* buffer = text.GetBufferSetLength(5);
+    wcscpy(buffer, L"ab");
+    text.ReleaseBuffer();
+    EXPECT_EQ(text.GetLength(), 2);
+
+    CString withNul(L"a\0b", 3);
+    EXPECT_EQ(withNul.GetLength(), 3);
+
+    CString formatted;
+    formatted.Format(L"HelpFile: \t%s\nHelp ID: \t%x\nItemText: \t\"%s\"", L"Main.chm", 0x1f, L"OK");
+    EXPECT_EQ(formatted, L"HelpFile: \tMain.chm\nHelp ID: \t1f\nItemText: \t\"OK\"");
+    formatted.Format(L"%-4s|%c|%%", L"ab", L'z');
+    EXPECT_EQ(formatted, L"ab  |z|%");
+
+    CString spaced(L" \t Category \r\n");
+    EXPECT_EQ(CString(spaced).Trim(), L"Category");
+    EXPECT_EQ(CString(L"Name /Param").Find(L'/'), 5);
+    EXPECT_EQ(CString(L"abc").Mid(1, 5), L"bc");
+    EXPECT_LT(CString(L"B").Compare(L"a"), 0) << "ordinal, capitals first";
+    EXPECT_EQ(CString(L"Edit").CompareNoCase(L"EDIT"), 0);
+    EXPECT_THROW(CString(L"ab").GetAt(2), std::logic_error);
+}
+
+TEST(CArray, GrowsAndRefusesBadIndexes) {
+    CStringArray names;
+    names.SetAtGrow(names.GetSize(), L"first");
+    names.SetAtGrow(2, L"third");
+    EXPECT_EQ(names.GetSize(), 3);
+    EXPECT_TRUE(names[1].IsEmpty());
+    names.SetSize(0, -1);
+    EXPECT_TRUE(names.IsEmpty());
+    CUIntArray ids;
+    EXPECT_EQ(ids.Add(7), 0);
+    EXPECT_THROW(ids.GetAt(1), std::logic_error);
+    EXPECT_THROW(ids.SetAt(-1, 0), std::logic_error);
+}
+
+TEST(CMenu, OwnsItsMenu) {
+    HMENU handle;
+    {
+        CMenu menu;
+        ASSERT_TRUE(menu.CreateMenu());
+        handle = menu.m_hMenu;
+        menu.AppendMenu(MF_STRING, 5, L"Five");
+        EXPECT_EQ(menu.GetMenuItemCount(), 1u);
+        CString text;
+        EXPECT_EQ(menu.GetMenuString(5, text, MF_BYCOMMAND), 4);
+        EXPECT_EQ(text, L"Five");
+        EXPECT_THROW(menu.CreateMenu(), std::logic_error);
+    }
+    EXPECT_FALSE(IsMenu(handle));
+}

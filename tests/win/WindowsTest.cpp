@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "Afx.h"
+#include "WinTestHandlers.h"
+
+TEST(Windows, TextVisibilityAndFocus) {
+    CWnd parent, child;
+    parent.Create(nullptr, L"Parent", 0, RECT{}, nullptr, 0);
+    child.Create(nullptr, L"Child text", WS_CHILD | WS_VISIBLE, RECT{}, &parent, 1);
+    EXPECT_TRUE(IsWindow(child.m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(child.m_hWnd)) << "a hidden parent hides its children";
+    parent.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(child.m_hWnd));
+
+    wchar_t buffer[6];
+    EXPECT_EQ(GetWindowTextW(child.m_hWnd, buffer, 6), 5);
+    EXPECT_EQ(std::wstring(buffer), L"Child");
+    CString text;
+    child.GetWindowText(text);
+    EXPECT_EQ(text, L"Child text");
+    EXPECT_EQ(child.GetParent(), &parent);
+
+    EXPECT_EQ(SetFocus(child.m_hWnd), nullptr);
+    EXPECT_EQ(GetFocus(), child.m_hWnd);
+    HWND stale = child.m_hWnd;
+    parent.DestroyWindow();
+    EXPECT_FALSE(IsWindow(stale)) << "children go with their parent";
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(GetWindowTextW(stale, buffer, 6), 0);
+    EXPECT_EQ(buffer[0], L'\0');
+}
+
+TEST(Windows, FramesViewsAndTheApplication) {
+    CWinApp app(L"Test host");
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(AfxGetThread(), &app);
+    EXPECT_STREQ(app.m_pszAppName, L"Test host");
+
+    CMDIFrameWnd main;
+    main.Create(nullptr, L"Main", WS_VISIBLE, RECT{}, nullptr, 0);
+    app.m_pMainWnd = &main;
+    EXPECT_EQ(main.GetActiveFrame(), &main);
+    EXPECT_EQ(main.GetTitle(), L"Main");
+    {
+        CMDIChildWnd child;
+        child.Create(nullptr, L"Doc", WS_CHILD | WS_VISIBLE, RECT{}, &main, 0);
+        main.MDIActivate(&child);
+        EXPECT_EQ(main.GetActiveFrame(), &child);
+        CView view;
+        view.Create(nullptr, L"View", WS_CHILD | WS_VISIBLE, RECT{}, &child, 0);
+        child.SetActiveView(&view);
+        EXPECT_EQ(view.GetParentFrame(), &child);
+        EXPECT_EQ(child.GetMDIFrame(), &main);
+    }
+    EXPECT_EQ(main.GetActiveFrame(), &main) << "a destroyed child frame is no longer active";
+    CMDIFrameWnd other;
+    other.Create(nullptr, L"Other", 0, RECT{}, nullptr, 0);
+    CMDIChildWnd foreign;
+    foreign.Create(nullptr, L"Foreign", WS_CHILD, RECT{}, &other, 0);
+    EXPECT_THROW(main.MDIActivate(&foreign), std::logic_error);
+}
+
+TEST(Windows, MessageBoxesGoToTheHandler) {
+    EXPECT_EQ(DefaultMessageBoxAnswer(MB_YESNO), IDYES);
+    EXPECT_EQ(DefaultMessageBoxAnswer(MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(DefaultMessageBoxAnswer(MB_OK), IDOK);
+    MessageBoxRecorder boxes;
+    boxes.answers.push_back(IDNO);
+    HWND owner = reinterpret_cast<HWND>(0x5);
+    EXPECT_EQ(MessageBoxW(owner, L"Soll?", L"HelpInfo", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, L"Again", L"HelpInfo", MB_YESNO), IDYES);
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[0].owner, owner);
+    EXPECT_EQ(boxes.calls[0].text, L"Soll?");
+    EXPECT_EQ(boxes.calls[0].caption, L"HelpInfo");
+    EXPECT_EQ(boxes.calls[0].type, MB_YESNO);
+}
+
+TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
+    struct Case {
+        std::wstring text;
+        int bytes;  // terminating NUL included
+    };
+    const Case cases[] = {
+        {L"", 1},
+        {L"abc", 4},
+        {L"\u00FC", 3},
+        {L"\u65E5", 4},
+        {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, 5},
+        {std::wstring{wchar_t(0xD800)}, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, c.text.c_str(), -1, nullptr, 0, nullptr, nullptr), c.bytes);
+        EXPECT_GE(c.bytes, static_cast<int>(c.text.size()) + 1);
+    }
+    char small[2];
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, small, 2, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
