@@ -1,5 +1,7 @@
 #include "ZSettingsFaultHook.h"
 
+#include <map>
+
 #include "ZBaseException.h"
 
 namespace {
@@ -9,6 +11,8 @@ struct Faults {
     unsigned failAt = 0;
     bool keyArmed = false;
     std::wstring key;
+    bool recording = false;
+    std::map<std::wstring, unsigned> keys;
 };
 
 Faults& faults() {
@@ -29,9 +33,17 @@ void ZSettingsFaultHook::reset() { faults() = Faults(); }
 
 unsigned ZSettingsFaultHook::operationCount() { return faults().count; }
 
+void ZSettingsFaultHook::recordKeys(bool on) { faults().recording = on; }
+
+unsigned ZSettingsFaultHook::operationsOn(const ZString& key) {
+    auto found = faults().keys.find(key);
+    return found == faults().keys.end() ? 0 : found->second;
+}
+
 void ZSettingsFaultHook::onOperation(const std::wstring& key) {
     Faults& state = faults();
     ++state.count;
+    if (state.recording) ++state.keys[key];
     if (state.count == state.failAt) {
         state.failAt = 0;
         throw ZBaseException(ZString("injected settings failure at operation ") +

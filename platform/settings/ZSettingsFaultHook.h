@@ -15,6 +15,9 @@ public:
     static void reset();
     // Operations since the last reset.
     static unsigned operationCount();
+    // While on, the key of every operation is kept (reset forgets them and turns it off).
+    static void recordKeys(bool on);
+    static unsigned operationsOn(const ZString& key);
 
     // Called by the store at the start of each operation.
     static void onOperation(const std::wstring& key);

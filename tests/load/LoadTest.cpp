@@ -1,2 +1,107 @@
+// A host that does not link the library: it loads and unloads it and watches what the library
+// registers and withdraws with the platform.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <string>
+#include <vector>
+
+#include "Afx.h"
+#include "AfActionManager.h"
+#include "AfInterfaceRegistrator.h"
+#include "AfModule.h"
+#include "WinTestHooks.h"
+#include "ZLifecycleLog.h"
+#include "ZTraceState.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+void record(const ZLifecycleEvent& event) {
+    g_events.push_back(std::string(event.kind == ZLifecycleEvent::Kind::Registered ? "+" : "-") +
+                       event.what + " " + event.name.toUtf8());
+}
+
+std::string libraryPath() {
+    Dl_info info{};
+    dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info);
+    std::string platform = info.dli_fname;
+    return platform.substr(0, platform.rfind('/')) + "/libNKTools.so";
+}
+
+bool isMapped() {
+    void* handle = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+const std::vector<std::string> kLoadOrder = {
+    "+trace NKTools",
+    "+interface None:INkEnableDisableMenue",
+    "+interface INKCallHelp",
+    "+interface NkIsViewOpenCondition:INkEnableDisableMenue",
+    "+module NKTools",
+};
+
+const std::vector<std::string> kUnloadOrder = {
+    "-module NKTools",
+    "-interface NkIsViewOpenCondition:INkEnableDisableMenue",
+    "-interface INKCallHelp",
+    "-interface None:INkEnableDisableMenue",
+    "-trace NKTools",
+};
+
+class LoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        ZLifecycleLog::setObserver(record);
+    }
+    void TearDown() override { ZLifecycleLog::setObserver(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(LoadTest, RegistersInOrderAndWithdrawsInReverse) {
+    ASSERT_FALSE(isMapped());
+    HINSTANCE library = LoadLibraryW(L"NKTools.dll");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(g_events, kLoadOrder);
+    EXPECT_NE(AfInterfaceRegistry::find(L"INKCallHelp"), nullptr);
+    EXPECT_NE(AfModule::findModule(L"NKTools"), nullptr);
+    CDynLinkLibrary* chain = AfxGetModuleState()->m_libraryList;
+    ASSERT_NE(chain, nullptr) << "the entry point joined the MFC chain";
+    EXPECT_EQ(chain->m_hModule, library);
+
+    g_events.clear();
+    EXPECT_TRUE(FreeLibrary(library));
+    EXPECT_EQ(g_events, kUnloadOrder);
+    EXPECT_FALSE(isMapped()) << "the library is really unloaded";
+    EXPECT_EQ(AfxGetModuleState()->m_libraryList, nullptr) << "it left the MFC chain";
+    EXPECT_EQ(AfInterfaceRegistry::entries().size(), 0u);
+    EXPECT_EQ(AfInterfaceRegistry::createInterface(L"None:INkEnableDisableMenue"), nullptr);
+    EXPECT_EQ(AfModule::findModule(L"NKTools"), nullptr);
+    EXPECT_FALSE(ZTraceState::exists(L"NKTools"));
+    EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), nullptr);
+}
+
+TEST_F(LoadTest, RegisteredObjectsWorkWhileLoaded) {
+    HINSTANCE library = LoadLibraryW(L"NKTools.dll");
+    ASSERT_NE(library, nullptr);
+    IAfInterface* condition = AfInterfaceRegistry::createInterface(L"None:INkEnableDisableMenue");
+    ASSERT_NE(condition, nullptr);
+    condition->release();
+    FreeLibrary(library);
+}
+
+TEST_F(LoadTest, FailingExtensionInitFailsTheLoadAndDestroysTheObjects) {
+    win_test::failInitExtensionModule(true);
+    EXPECT_EQ(LoadLibraryW(L"NKTools.dll"), nullptr);
+    win_test::failInitExtensionModule(false);
+    std::vector<std::string> expected = kLoadOrder;
+    expected.insert(expected.end(), kUnloadOrder.begin(), kUnloadOrder.end());
+    EXPECT_EQ(g_events, expected);
+    EXPECT_FALSE(isMapped());
+    EXPECT_EQ(AfxGetModuleState()->m_libraryList, nullptr);
+}
