@@ -86,6 +86,24 @@ TEST_F(LoadTest, RegistersInOrderAndWithdrawsInReverse) {
     EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), nullptr);
 }
 
+TEST_F(LoadTest, ShortTextManagerWithdrawsItsRegistrationAtUnload) {
+    HINSTANCE library = LoadLibraryW(L"NKTools.dll");
+    ASSERT_NE(library, nullptr);
+    // The host does not link the library, so it reaches the manager by its exported names; a
+    // member function takes its object as the first argument in this ABI.
+    auto getInstance = reinterpret_cast<void* (*)()>(GetProcAddress(library, "_ZN18NKShortTextManager11getInstanceEv"));
+    auto clear = reinterpret_cast<void (*)(void*)>(GetProcAddress(library, "_ZN18NKShortTextManager5clearEv"));
+    ASSERT_TRUE(getInstance && clear);
+    clear(getInstance());
+    EXPECT_EQ(static_cast<void*>(AfActionManager::getInstance()->getShortTextManager()), getInstance());
+    g_events.clear();
+    FreeLibrary(library);
+    EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), nullptr);
+    std::vector<std::string> expected = kUnloadOrder;
+    expected.insert(expected.begin() + 1, "-shortTextManager ");  // made 17th, after the module's 20th
+    EXPECT_EQ(g_events, expected);
+}
+
 TEST_F(LoadTest, RegisteredObjectsWorkWhileLoaded) {
     HINSTANCE library = LoadLibraryW(L"NKTools.dll");
     ASSERT_NE(library, nullptr);
