@@ -9,8 +9,9 @@ AfActionCallingContext::AfActionCallingContext(AfActionCallingContext* parent) :
 bool AfAction::isExecutable(AfActionCallingContext&) { return true; }
 
 AfActionManager* AfActionManager::getInstance() {
-    static AfActionManager instance;
-    return &instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new AfActionManager;
+    return instance;
 }
 
 AfAction* AfActionManager::findAction(const ZString& name, bool quiet) const {

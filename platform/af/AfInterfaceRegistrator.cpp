@@ -7,8 +7,9 @@
 namespace {
 
 std::vector<AfInterfaceRegistry::Entry>& registry() {
-    static std::vector<AfInterfaceRegistry::Entry> entries;
-    return entries;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* entries = new std::vector<AfInterfaceRegistry::Entry>;
+    return *entries;
 }
 
 }  // namespace

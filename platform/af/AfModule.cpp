@@ -10,8 +10,9 @@
 namespace {
 
 std::map<ZString, AfModule*>& registry() {
-    static std::map<ZString, AfModule*> modules;
-    return modules;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* modules = new std::map<ZString, AfModule*>;
+    return *modules;
 }
 
 // Multi-language strings name their modules; this framework resolves them.

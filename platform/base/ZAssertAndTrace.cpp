@@ -11,8 +11,9 @@ void writeToStandardError(const ZTraceRecord& record) {
 }
 
 ZAssertAndTrace::Sink& currentSink() {
-    static ZAssertAndTrace::Sink sink = writeToStandardError;
-    return sink;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* sink = new ZAssertAndTrace::Sink(writeToStandardError);
+    return *sink;
 }
 
 }  // namespace

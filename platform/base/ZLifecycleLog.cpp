@@ -3,8 +3,9 @@
 namespace {
 
 ZLifecycleLog::Observer& observer() {
-    static ZLifecycleLog::Observer instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new ZLifecycleLog::Observer;
+    return *instance;
 }
 
 }  // namespace

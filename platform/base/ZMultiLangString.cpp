@@ -3,8 +3,9 @@
 namespace {
 
 ZMultiLangString::ModuleResolver& resolver() {
-    static ZMultiLangString::ModuleResolver instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new ZMultiLangString::ModuleResolver;
+    return *instance;
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ struct TraceRegistry {
 };
 
 TraceRegistry& registry() {
-    static TraceRegistry instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new TraceRegistry;
+    return *instance;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "GfDialogManager.h"
 
 GfDialogManager* GfDialogManager::instance() {
-    static GfDialogManager manager;
-    return &manager;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* manager = new GfDialogManager;
+    return manager;
 }
 
 IGfWind* GfDialogManager::getLastWind(IGfWind* window, bool exact) const {

@@ -101,8 +101,9 @@ void merge(Node& target, Node&& source, bool createMissing) {
 }
 
 Node& storeRoot() {
-    static Node root;
-    return root;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* root = new Node;
+    return *root;
 }
 
 }  // namespace settings_tree

@@ -16,8 +16,9 @@ struct Faults {
 };
 
 Faults& faults() {
-    static Faults instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new Faults;
+    return *instance;
 }
 
 }  // namespace

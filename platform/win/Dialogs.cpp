@@ -57,7 +57,8 @@ bool exists(const std::string& file) {
 }
 
 HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
-    static std::map<std::wstring, HWND> windowsByType;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto& windowsByType = *new std::map<std::wstring, HWND>;
     if (!file) return nullptr;
     std::wstring name = file, type;
     std::size_t suffix = name.find(L'>');
@@ -74,13 +75,15 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
 }
 
 MessageBoxHandler& messageBoxHandler() {
-    static MessageBoxHandler handler = askOnTerminal;
-    return handler;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* handler = new MessageBoxHandler(askOnTerminal);
+    return *handler;
 }
 
 HtmlHelpHandler& htmlHelpHandler() {
-    static HtmlHelpHandler handler = openIfPresent;
-    return handler;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* handler = new HtmlHelpHandler(openIfPresent);
+    return *handler;
 }
 
 template <typename Handler, typename Default>

@@ -22,8 +22,9 @@ struct Menu {
 };
 
 std::map<HMENU, std::unique_ptr<Menu>>& menus() {
-    static std::map<HMENU, std::unique_ptr<Menu>> instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new std::map<HMENU, std::unique_ptr<Menu>>;
+    return *instance;
 }
 
 Menu* find(HMENU menu) {

@@ -30,8 +30,9 @@ struct Modules {
 };
 
 Modules& modules() {
-    static Modules instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new Modules;
+    return *instance;
 }
 
 HINSTANCE handleOf(Module* module) { return reinterpret_cast<HINSTANCE>(module); }

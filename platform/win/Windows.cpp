@@ -24,8 +24,9 @@ struct Model {
 };
 
 Model& model() {
-    static Model instance;
-    return instance;
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new Model;
+    return *instance;
 }
 
 Window* find(HWND window) {
