@@ -9,3 +9,25 @@ namespace win_test {
 void failInitExtensionModule(bool fail);
 
 }  // namespace win_test
+
+namespace win_test {
+
+enum class CryptCall {
+    AcquireContext,
+    GetUserKey,
+    GenKey,
+    CreateHash,
+    HashData,
+    DeriveKey,
+    Encrypt,
+    Decrypt,
+};
+
+// The occurrence-th call of that function from now (1: the next one) fails with error, once.
+void failCryptCall(CryptCall call, DWORD error, unsigned occurrence = 1);
+// No more failures; every key container is gone.
+void resetCrypt();
+// Contexts, hashes and keys not yet released or destroyed.
+unsigned openCryptHandles();
+
+}  // namespace win_test

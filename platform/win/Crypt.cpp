@@ -1,0 +1,238 @@
+#include <nettle/arcfour.h>
+#include <nettle/md5.h>
+#include <string.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WinApi.h"
+#include "WinCrypt.h"
+#include "WinTestHooks.h"
+
+using win_test::CryptCall;
+
+namespace {
+
+struct Container {
+    bool signature = false;
+    bool exchange = false;
+};
+
+enum class Kind { Context, Hash, Key };
+
+struct Object {
+    Kind kind;
+    std::wstring container;  // of a context, and of a key pair
+    md5_ctx md5{};
+    bool hashFinished = false;
+    DWORD keySpec = 0;  // of a key pair; 0 for a session key
+    std::uint8_t rc4Key[MD5_DIGEST_SIZE]{};
+    arcfour_ctx rc4{};
+
+    ~Object() {
+        // Key material does not outlive its handle.
+        explicit_bzero(rc4Key, sizeof rc4Key);
+        explicit_bzero(&rc4, sizeof rc4);
+        explicit_bzero(&md5, sizeof md5);
+    }
+};
+
+struct Failure {
+    CryptCall call;
+    DWORD error;
+    unsigned countdown;
+};
+
+struct Crypt {
+    std::map<std::wstring, Container> containers;
+    std::map<UINT_PTR, std::unique_ptr<Object>> objects;
+    UINT_PTR lastHandle = 0;
+    std::vector<Failure> failures;
+};
+
+Crypt& crypt() {
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* instance = new Crypt;
+    return *instance;
+}
+
+BOOL fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+// True when the test hook makes this call fail now.
+bool injectedFailure(CryptCall call) {
+    auto& failures = crypt().failures;
+    for (auto it = failures.begin(); it != failures.end(); ++it) {
+        if (it->call != call || --it->countdown > 0) continue;
+        SetLastError(it->error);
+        failures.erase(it);
+        return true;
+    }
+    return false;
+}
+
+UINT_PTR add(std::unique_ptr<Object> object) {
+    UINT_PTR handle = ++crypt().lastHandle;
+    crypt().objects.emplace(handle, std::move(object));
+    return handle;
+}
+
+Object* find(UINT_PTR handle, Kind kind) {
+    auto found = crypt().objects.find(handle);
+    return found != crypt().objects.end() && found->second->kind == kind ? found->second.get() : nullptr;
+}
+
+BOOL destroy(UINT_PTR handle, Kind kind, DWORD badHandleError) {
+    if (!find(handle, kind)) return fail(badHandleError);
+    crypt().objects.erase(handle);
+    return TRUE;
+}
+
+BOOL keyPairHandle(const std::wstring& container, DWORD keySpec, HCRYPTKEY* key) {
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Key;
+    object->container = container;
+    object->keySpec = keySpec;
+    *key = add(std::move(object));
+    return TRUE;
+}
+
+BOOL runRc4(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length) {
+    Object* object = find(key, Kind::Key);
+    if (!object || object->keySpec != 0) return fail(NTE_BAD_KEY);
+    if (hash != 0) return fail(NTE_BAD_HASH);
+    if (flags != 0) return fail(NTE_BAD_FLAGS);
+    if (!length || (*length > 0 && !data)) return fail(ERROR_INVALID_PARAMETER);
+    arcfour_crypt(&object->rc4, *length, data, data);
+    if (final) arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName, DWORD type,
+                          DWORD flags) {
+    if (!provider) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::AcquireContext)) return FALSE;
+    if (type != PROV_RSA_FULL) return fail(NTE_PROV_TYPE_NOT_DEF);
+    if (providerName && std::wstring(providerName) != MS_DEF_PROV_W) return fail(NTE_KEYSET_NOT_DEF);
+    if (flags & ~CRYPT_NEWKEYSET) return fail(NTE_BAD_FLAGS);
+    std::wstring name = container ? container : L"";
+    bool exists = crypt().containers.count(name) > 0;
+    if (flags & CRYPT_NEWKEYSET) {
+        if (exists) return fail(NTE_EXISTS);
+        crypt().containers[name];
+    } else if (!exists) {
+        return fail(NTE_BAD_KEYSET);
+    }
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Context;
+    object->container = name;
+    *provider = add(std::move(object));
+    return TRUE;
+}
+
+BOOL CryptReleaseContext(HCRYPTPROV provider, DWORD flags) {
+    if (flags != 0) return fail(NTE_BAD_FLAGS);
+    return destroy(provider, Kind::Context, ERROR_INVALID_HANDLE);
+}
+
+BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
+    Object* context = find(provider, Kind::Context);
+    if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::GetUserKey)) return FALSE;
+    const Container& container = crypt().containers[context->container];
+    bool present = keySpec == AT_SIGNATURE ? container.signature : keySpec == AT_KEYEXCHANGE && container.exchange;
+    if (!present) return fail(NTE_NO_KEY);
+    return keyPairHandle(context->container, keySpec, key);
+}
+
+BOOL CryptGenKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
+    Object* context = find(provider, Kind::Context);
+    if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::GenKey)) return FALSE;
+    if (algorithm != AT_SIGNATURE && algorithm != AT_KEYEXCHANGE) return fail(NTE_BAD_ALGID);
+    if (flags & ~CRYPT_EXPORTABLE) return fail(NTE_BAD_FLAGS);
+    Container& container = crypt().containers[context->container];
+    (algorithm == AT_SIGNATURE ? container.signature : container.exchange) = true;
+    return keyPairHandle(context->container, algorithm, key);
+}
+
+BOOL CryptDestroyKey(HCRYPTKEY key) { return destroy(key, Kind::Key, NTE_BAD_KEY); }
+
+BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags, HCRYPTHASH* hash) {
+    if (!find(provider, Kind::Context) || !hash) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::CreateHash)) return FALSE;
+    if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
+    if (key != 0) return fail(NTE_BAD_KEY);
+    if (flags != 0) return fail(NTE_BAD_FLAGS);
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Hash;
+    md5_init(&object->md5);
+    *hash = add(std::move(object));
+    return TRUE;
+}
+
+BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags) {
+    Object* object = find(hash, Kind::Hash);
+    if (!object) return fail(NTE_BAD_HASH);
+    if (injectedFailure(CryptCall::HashData)) return FALSE;
+    if (flags != 0) return fail(NTE_BAD_FLAGS);
+    if (object->hashFinished) return fail(NTE_BAD_HASH_STATE);
+    if (length > 0 && !data) return fail(ERROR_INVALID_PARAMETER);
+    md5_update(&object->md5, length, data);
+    return TRUE;
+}
+
+BOOL CryptDestroyHash(HCRYPTHASH hash) { return destroy(hash, Kind::Hash, NTE_BAD_HASH); }
+
+BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags, HCRYPTKEY* key) {
+    Object* hash = find(baseData, Kind::Hash);
+    if (!find(provider, Kind::Context) || !key) return fail(ERROR_INVALID_PARAMETER);
+    if (!hash) return fail(NTE_BAD_HASH);
+    if (injectedFailure(CryptCall::DeriveKey)) return FALSE;
+    if (algorithm != CALG_RC4) return fail(NTE_BAD_ALGID);
+    DWORD bits = flags >> 16;
+    if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128)) return fail(NTE_BAD_FLAGS);
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Key;
+    // The digest is final once a key is derived from it; the hash takes no more data.
+    md5_ctx digest = hash->md5;
+    md5_digest(&digest, sizeof object->rc4Key, object->rc4Key);
+    explicit_bzero(&digest, sizeof digest);
+    hash->hashFinished = true;
+    arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
+    *key = add(std::move(object));
+    return TRUE;
+}
+
+BOOL CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length,
+                  DWORD bufferLength) {
+    if (injectedFailure(CryptCall::Encrypt)) return FALSE;
+    if (length && data && *length > bufferLength) return fail(ERROR_MORE_DATA);
+    return runRc4(key, hash, final, flags, data, length);
+}
+
+BOOL CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length) {
+    if (injectedFailure(CryptCall::Decrypt)) return FALSE;
+    return runRc4(key, hash, final, flags, data, length);
+}
+
+namespace win_test {
+
+void failCryptCall(CryptCall call, DWORD error, unsigned occurrence) {
+    crypt().failures.push_back({call, error, occurrence == 0 ? 1 : occurrence});
+}
+
+void resetCrypt() {
+    crypt().failures.clear();
+    crypt().containers.clear();
+}
+
+unsigned openCryptHandles() { return static_cast<unsigned>(crypt().objects.size()); }
+
+}  // namespace win_test

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "ReferenceCrypto.h"
+#include "WinCrypt.h"
+#include "WinTestHooks.h"
+#include "ZCryptUtility.h"
+
+using win_test::CryptCall;
+
+namespace {
+
+class CryptUtility : public ::testing::Test {
+protected:
+    void SetUp() override { win_test::resetCrypt(); }
+    void TearDown() override {
+        EXPECT_EQ(win_test::openCryptHandles(), 0u) << "every handle is released";
+        win_test::resetCrypt();
+    }
+
+    static ZString textOf(std::size_t length) {
+        ZString text;
+        for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<wchar_t>(L'a' + i % 26 + (i % 7 == 0 ? 0x3000 : 0)));
+        return text;
+    }
+};
+
+// A text form made from cipher bytes chosen by the test: what decrypting it must give.
+ZString plainOf(const reference::Bytes& cipher, const std::wstring& password) {
+    reference::Bytes padded = cipher;
+    if (padded.size() % 2) padded.push_back(0);
+    reference::Bytes plain = reference::rc4(reference::md5(reference::utf16le(password)), padded);
+    ZString text;
+    for (std::size_t i = 0; i + 1 < plain.size(); i += 2) {
+        wchar_t unit = static_cast<wchar_t>(plain[i] | (plain[i + 1] << 8));
+        if (!unit) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(CryptUtility, KnownAnswers) {
+    ZCryptUtility crypt;
+    ZString out;
+    ASSERT_TRUE(crypt.encryptString(L"abc", out, L"secret"));
+    EXPECT_EQ(out, L"683e767b133b");
+    struct Case {
+        std::wstring text, password;
+    };
+    const Case cases[] = {
+        {L"abc", L"secret"},
+        {L"Gr\u00F6\u00DFe \u65E5\u672C \xD83D\xDE00", L"p\u00E4ssw\u00F6rd"},
+        {L"no password", L""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(crypt.encryptString(ZString(c.text), out, ZString(c.password)));
+        EXPECT_EQ(out, reference::encrypt(c.text, c.password));
+        EXPECT_EQ(out.size(), 4 * c.text.size());
+    }
+}
+
+TEST_F(CryptUtility, RoundTripsAndLimits) {
+    ZCryptUtility crypt;
+    for (std::size_t length : {0u, 1u, 500u, 501u, 1000u}) {
+        ZString plain = textOf(length), form, back = L"stale";
+        ASSERT_TRUE(crypt.encryptString(plain, form, L"key")) << length;
+        ASSERT_TRUE(crypt.decryptString(form, back, L"key")) << length;
+        EXPECT_EQ(back, plain) << length;
+    }
+    ZString out = L"stale";
+    EXPECT_FALSE(crypt.encryptString(textOf(1001), out, L"key"));
+    EXPECT_TRUE(out.isEmpty());
+    ZString tooLong(std::wstring(4001, L'a')), kept = L"kept";
+    EXPECT_FALSE(crypt.decryptString(tooLong, kept, L"key"));
+    EXPECT_EQ(kept, L"kept");
+    ZString longest;
+    ASSERT_TRUE(crypt.encryptString(textOf(1000), longest, L"key"));
+    ASSERT_EQ(longest.size(), 4000u);
+    EXPECT_TRUE(crypt.decryptString(longest, kept, L"key")) << "every accepted text decrypts again";
+}
+
+TEST_F(CryptUtility, TextFormWritesSmallBytesWithABlank) {
+    ZCryptUtility crypt;
+    ZString form;
+    ASSERT_TRUE(crypt.encryptString(textOf(1000), form, L"pairs"));
+    std::size_t small = 0;
+    for (std::size_t i = 0; i < form.size(); i += 2) {
+        EXPECT_NE(form[i], L'0') << "no leading zero at " << i;
+        if (form[i] == L' ') ++small;
+    }
+    EXPECT_GT(small, 0u) << "2000 bytes hold some below 16";
+}
+
+TEST_F(CryptUtility, DecodingFollowsScanfHex) {
+    ZCryptUtility crypt;
+    struct Case {
+        const wchar_t* form;
+        reference::Bytes cipher;
+    };
+    const Case cases[] = {
+        {L" 0 04142", {0x00, 0x00, 0x41, 0x42}},  // zero bytes decrypt in full
+        {L"4142a", {0x41, 0x42, 0x0a}},           // odd length: the last digit alone
+        {L"zz41", {0x00, 0x41}},                  // a group that does not parse gives 0
+        {L" fF", {0x0f, 0x0f}},                   // "%x" reads "F" alone, any case
+        {L"-1+a", {0xff, 0x0a}},                  // and takes a sign
+        {L"", {}},
+    };
+    for (const Case& c : cases) {
+        ZString out = L"stale";
+        EXPECT_TRUE(crypt.decryptString(c.form, out, L"secret")) << ZString(c.form).toUtf8();
+        EXPECT_EQ(out, plainOf(c.cipher, L"secret")) << ZString(c.form).toUtf8();
+    }
+}
+
+TEST_F(CryptUtility, WrongPasswordDecryptsToAnotherText) {
+    ZCryptUtility crypt;
+    ZString form, out;
+    crypt.encryptString(L"the station password", form, L"right");
+    EXPECT_TRUE(crypt.decryptString(form, out, L"wrong"));
+    EXPECT_NE(out, L"the station password");
+}
+
+TEST_F(CryptUtility, SetupCreatesTheContainerAndBothKeyPairs) {
+    ZCryptUtility first;
+    HCRYPTPROV context = 0;
+    ASSERT_TRUE(CryptAcquireContextW(&context, nullptr, nullptr, PROV_RSA_FULL, 0));
+    for (DWORD spec : {AT_SIGNATURE, AT_KEYEXCHANGE}) {
+        HCRYPTKEY key = 0;
+        EXPECT_TRUE(CryptGetUserKey(context, spec, &key)) << spec;
+        CryptDestroyKey(key);
+    }
+    CryptReleaseContext(context, 0);
+    ZCryptUtility second;
+    ZString out;
+    EXPECT_TRUE(second.encryptString(L"x", out, L"p"));
+}
+
+TEST_F(CryptUtility, FailingSetupLeavesTheObjectUnusable) {
+    struct Case {
+        CryptCall call;
+        DWORD error;
+        unsigned occurrence;
+    };
+    const Case cases[] = {
+        {CryptCall::AcquireContext, NTE_BAD_KEYSET, 2},  // the creating try fails too
+        {CryptCall::GetUserKey, NTE_BAD_KEY, 1},
+        {CryptCall::GetUserKey, NTE_BAD_KEY, 2},
+        {CryptCall::GenKey, NTE_BAD_FLAGS, 1},
+        {CryptCall::GenKey, NTE_BAD_FLAGS, 2},
+    };
+    for (const Case& c : cases) {
+        win_test::resetCrypt();
+        win_test::failCryptCall(c.call, c.error, c.occurrence);
+        ZCryptUtility crypt;
+        ZString out = L"stale", kept = L"kept";
+        EXPECT_FALSE(crypt.encryptString(L"abc", out, L"secret"));
+        EXPECT_TRUE(out.isEmpty());
+        EXPECT_FALSE(crypt.decryptString(L"683e767b133b", kept, L"secret"));
+        EXPECT_EQ(kept, L"kept");
+        ZCryptUtility copy(crypt);
+        EXPECT_FALSE(copy.encryptString(L"abc", out, L"secret")) << "the copy keeps the flag";
+    }
+}
+
+TEST_F(CryptUtility, FailingServiceDuringAnOperation) {
+    ZCryptUtility crypt;
+    for (CryptCall call : {CryptCall::AcquireContext, CryptCall::CreateHash, CryptCall::HashData,
+                           CryptCall::DeriveKey, CryptCall::Encrypt}) {
+        win_test::failCryptCall(call, NTE_BAD_KEY);
+        ZString out = L"stale";
+        EXPECT_FALSE(crypt.encryptString(L"abc", out, L"secret"));
+        EXPECT_TRUE(out.isEmpty()) << "no zero pairs that look like a text form";
+    }
+    for (CryptCall call : {CryptCall::AcquireContext, CryptCall::CreateHash, CryptCall::HashData,
+                           CryptCall::DeriveKey, CryptCall::Decrypt}) {
+        win_test::failCryptCall(call, NTE_BAD_KEY);
+        ZString out = L"stale";
+        EXPECT_FALSE(crypt.decryptString(L"683e767b133b", out, L"secret"));
+        EXPECT_TRUE(out.isEmpty());
+    }
+    ZString out;
+    EXPECT_TRUE(crypt.decryptString(L"683e767b133b", out, L"secret"));
+    EXPECT_EQ(out, L"abc");
+}
