@@ -18,7 +18,9 @@ constexpr ZString::size_type kMaxTextForm = 4 * kMaxPlainText;
 class SecretBytes {
 public:
     explicit SecretBytes(std::size_t size) : m_bytes(size, 0) {}
-    ~SecretBytes() { explicit_bzero(m_bytes.data(), m_bytes.size()); }
+    ~SecretBytes() {
+        if (!m_bytes.empty()) explicit_bzero(m_bytes.data(), m_bytes.size());
+    }
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
 

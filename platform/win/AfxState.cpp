@@ -27,11 +27,7 @@ std::wstring programName() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "program";
-    name = name.substr(name.rfind('/') + 1);
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    wide.pop_back();
-    return wide;
+    return win_model::fromUtf8(name.substr(name.rfind('/') + 1));
 }
 
 bool hasString(HINSTANCE instance, UINT id) {

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string utf8(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.pop_back();
-    return out;
-}
-
 struct Button {
     int id;
     const char* label;
@@ -37,7 +29,7 @@ std::vector<Button> buttonsOf(UINT type) {
 
 int askOnTerminal(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
     std::vector<Button> buttons = buttonsOf(type);
-    std::printf("[%s]\n%s\n", utf8(caption).c_str(), utf8(text).c_str());
+    std::printf("[%s]\n%s\n", win_model::utf8(caption).c_str(), win_model::utf8(text).c_str());
     int fallback = DefaultMessageBoxAnswer(type);
     if (!isatty(STDIN_FILENO)) return fallback;
     std::string choices;
@@ -68,7 +60,7 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
     }
     std::size_t topic = name.find(L"::");
     if (topic != std::wstring::npos) name.erase(topic);
-    if (!exists(utf8(name))) return nullptr;
+    if (!exists(win_model::utf8(name))) return nullptr;
     HWND& window = windowsByType[type];
     if (!IsWindow(window)) window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
     return window;
@@ -99,12 +91,7 @@ std::optional<std::wstring> copy(LPCWSTR text) {
 
 std::wstring workingDirectory() {
     char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof buffer)) return std::wstring();
-    int size = MultiByteToWideChar(CP_UTF8, 0, buffer, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, buffer, -1, out.data(), size);
-    out.pop_back();
-    return out;
+    return getcwd(buffer, sizeof buffer) ? win_model::fromUtf8(buffer) : std::wstring();
 }
 
 }  // namespace

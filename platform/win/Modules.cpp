@@ -37,14 +37,6 @@ Modules& modules() {
 
 HINSTANCE handleOf(Module* module) { return reinterpret_cast<HINSTANCE>(module); }
 
-std::string utf8(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.pop_back();
-    return out;
-}
-
 bool endsWithNoCase(const std::string& text, const char* suffix) {
     std::size_t n = std::strlen(suffix);
     return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
@@ -66,7 +58,7 @@ std::string platformDirectory() {
 // The shared library that a Windows-style name stands for.
 std::string sharedLibraryPath(std::wstring name) {
     std::replace(name.begin(), name.end(), L'\\', L'/');
-    std::string path = utf8(name);
+    std::string path = win_model::utf8(name);
     std::size_t slash = path.rfind('/');
     std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string file = path.substr(directory.size());

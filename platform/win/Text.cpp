@@ -2,6 +2,7 @@
 #include <string>
 
 #include "WinApi.h"
+#include "WinModel.h"
 
 namespace {
 
@@ -113,3 +114,11 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR ou
     std::size_t count = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
     return deliver(toUtf16(text, count), out, outSize);
 }
+
+namespace win_model {
+
+std::string utf8(const std::wstring& text) { return toUtf8(text.data(), text.size()); }
+
+std::wstring fromUtf8(const std::string& text) { return toUtf16(text.data(), text.size()); }
+
+}  // namespace win_model

@@ -15,6 +15,10 @@ HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* own
 CWnd* ownerOf(HWND window);
 void detachOwner(HWND window);
 
+// The file system's and terminal's UTF-8 for this layer's own needs.
+std::string utf8(const std::wstring& text);
+std::wstring fromUtf8(const std::string& text);
+
 // Misuse of the platform by its caller: thrown, never passed over in silence.
 [[noreturn]] inline void misuse(const std::string& what) { throw std::logic_error(what); }
 
