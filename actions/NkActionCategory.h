@@ -4,7 +4,7 @@
 
 // The process-wide registry of the categories that actions are sorted into.
 class NkActionCategory : public ZObject {
-public:
+  public:
     static NkActionCategory* getInstance() { return &sm_Instance; }
 
     NkActionCategory(const NkActionCategory&) = default;
@@ -14,7 +14,7 @@ public:
     }
     ~NkActionCategory() override = default;
 
-private:
+  private:
     NkActionCategory() = default;
 
     static NkActionCategory sm_Instance;

@@ -11,7 +11,7 @@
 // Console output as usual, and afterwards each measured operation beside its baseline of the
 // same run: "ratio <name> / <baseline> = x (target <= y)".
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Pair {
         std::string measured;
         std::string baseline;
@@ -36,7 +36,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<Pair> m_pairs;
     std::map<std::string, double> m_times;
 };

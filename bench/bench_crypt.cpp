@@ -23,7 +23,8 @@ const ZString kPassword(L"station password");
 
 void BM_NettleMd5Arcfour(benchmark::State& state) {
     std::vector<std::uint8_t> password(2 * kPassword.size()), bytes(2 * plainText().size());
-    for (std::size_t i = 0; i < plainText().size(); ++i) bytes[2 * i] = static_cast<std::uint8_t>(plainText()[i]);
+    for (std::size_t i = 0; i < plainText().size(); ++i)
+        bytes[2 * i] = static_cast<std::uint8_t>(plainText()[i]);
     for (auto _ : state) {
         // Encrypt and decrypt, each with its own key derivation, as the library does.
         for (int pass = 0; pass < 2; ++pass) {

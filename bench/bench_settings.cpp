@@ -43,7 +43,8 @@ const std::string& benchFile() {
 
 void parseBare(const std::string& file) {
     XML_Parser parser = XML_ParserCreate("UTF-8");
-    XML_SetElementHandler(parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetElementHandler(
+        parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
     XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
     FILE* in = std::fopen(file.c_str(), "rb");
     char buffer[1 << 16];
@@ -76,7 +77,8 @@ BENCHMARK(BM_ReadSettings)->Unit(benchmark::kMillisecond);
 std::vector<std::wstring> shuffledKeys() {
     std::vector<std::wstring> keys;
     for (int node = 0; node < kNodes; ++node)
-        for (int setting = 0; setting < kSettingsPerNode; ++setting) keys.push_back(keyOf(node, setting));
+        for (int setting = 0; setting < kSettingsPerNode; ++setting)
+            keys.push_back(keyOf(node, setting));
     std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
     return keys;
 }
@@ -111,9 +113,10 @@ BENCHMARK(BM_StoreLookup)->Iterations(1000000);
 }  // namespace
 
 int main(int argc, char** argv) {
-    int result = runWithRatios(argc, argv,
-                               {{"BM_ReadSettings", "BM_ExpatBareParse", 2.0},
-                                {"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000", 3.0}});
+    int result = runWithRatios(
+        argc, argv,
+        {{"BM_ReadSettings", "BM_ExpatBareParse", 2.0},
+         {"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000", 3.0}});
     std::filesystem::remove(benchFile());
     return result;
 }

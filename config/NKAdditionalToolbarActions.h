@@ -4,14 +4,14 @@
 
 // The process-wide registry of custom toolbar buttons.
 class NKAdditionalToolbarActions : public ZObject {
-public:
+  public:
     static NKAdditionalToolbarActions* getInstance() { return &sm_Instance; }
 
     NKAdditionalToolbarActions(const NKAdditionalToolbarActions&) = default;
     NKAdditionalToolbarActions& operator=(const NKAdditionalToolbarActions&) = default;
     ~NKAdditionalToolbarActions() override = default;
 
-private:
+  private:
     NKAdditionalToolbarActions() = default;
 
     static NKAdditionalToolbarActions sm_Instance;

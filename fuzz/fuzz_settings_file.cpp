@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     settings_tree::Node tree;
     try {
-        tree = settings_file::parseText(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
+        tree = settings_file::parseText(std::string(reinterpret_cast<const char*>(data), size),
+                                        "fuzz");
     } catch (const ZBaseException&) {
         return 0;
     }

@@ -6,6 +6,6 @@
 
 // The library's error help for modules that do not link the library.
 class INKCallHelp : public IAfInterface {
-public:
+  public:
     virtual HWND showErrorHelp(const ZString& errorNumber, const ZString& text) = 0;
 };

@@ -4,6 +4,6 @@
 
 // A condition that tells whether a menu item is enabled.
 class INkEnableDisableMenue : public IAfInterface {
-public:
+  public:
     virtual bool isEnabled() = 0;
 };

@@ -5,6 +5,6 @@
 #include "ZObject.h"
 
 class NKCallHelp : public ZObject, public INKCallHelp, public AfInterface<NKCallHelp> {
-public:
+  public:
     HWND showErrorHelp(const ZString& errorNumber, const ZString& text) override;
 };

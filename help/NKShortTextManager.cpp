@@ -12,7 +12,9 @@ namespace {
 constexpr unsigned kFirstChainId = 35001;
 constexpr unsigned kLastChainId = 38999;
 
-bool isChainId(unsigned id) { return id >= kFirstChainId && id <= kLastChainId; }
+bool isChainId(unsigned id) {
+    return id >= kFirstChainId && id <= kLastChainId;
+}
 
 // The part after the first line feed, up to the second; a text without one stays whole.
 void keepSecondLine(ZString& text) {
@@ -37,7 +39,9 @@ ZString interactionName(const ZString& actionString) {
 
 }  // namespace
 
-NKShortTextManager* NKShortTextManager::getInstance() { return &sm_Instance; }
+NKShortTextManager* NKShortTextManager::getInstance() {
+    return &sm_Instance;
+}
 
 NKShortTextManager::~NKShortTextManager() {
     AfActionManager* actions = AfActionManager::getInstance();
@@ -72,7 +76,9 @@ bool NKShortTextManager::getShortTextID(unsigned int& id, const ZString& key, bo
     return id != 0;
 }
 
-void NKShortTextManager::addShortTextID(const ZString& key, unsigned int id) { m_ids[key] = id; }
+void NKShortTextManager::addShortTextID(const ZString& key, unsigned int id) {
+    m_ids[key] = id;
+}
 
 void NKShortTextManager::setShortTextID(const ZString& actionString, unsigned int id) {
     ZString::size_type parameters = actionString.find(L'/');

@@ -13,7 +13,7 @@
 class NKShortTextManager : public IAfShortTextManager {
     friend class NKUsedActions;
 
-public:
+  public:
     static NKShortTextManager* getInstance();
 
     // A copy is registered nowhere.
@@ -35,14 +35,14 @@ public:
     // name. The text is not cleared first.
     void getCurrentWindowText(ZString& text, IGfWind* window) const;
 
-protected:
+  protected:
     // Stores the id under the action string reduced to its action name (parameters from "/"
     // on dropped). Two strings that reduce to the same name leave it without a short text.
     void setShortTextID(const ZString& actionString, unsigned int id);
     // Empties the map and registers this instance as the framework's short text manager.
     void clear();
 
-private:
+  private:
     NKShortTextManager() = default;
 
     std::map<ZString, unsigned int> m_ids;

@@ -5,7 +5,9 @@
 #include "ZObject.h"
 
 // The default condition: the menu item is always enabled.
-class NkAlwaysTrueCondition : public ZObject, public INkEnableDisableMenue, public AfInterface<NkAlwaysTrueCondition> {
-public:
+class NkAlwaysTrueCondition : public ZObject,
+                              public INkEnableDisableMenue,
+                              public AfInterface<NkAlwaysTrueCondition> {
+  public:
     bool isEnabled() override { return true; }
 };

@@ -5,7 +5,9 @@
 #include "ZObject.h"
 
 // Holds while the application's active frame shows a view.
-class NkIsViewOpenCondition : public ZObject, public INkEnableDisableMenue, public AfInterface<NkIsViewOpenCondition> {
-public:
+class NkIsViewOpenCondition : public ZObject,
+                              public INkEnableDisableMenue,
+                              public AfInterface<NkIsViewOpenCondition> {
+  public:
     bool isEnabled() override;
 };

@@ -8,8 +8,14 @@ Module::Module() : AfModule(L"NKTools", false, 1000.0) {}
 
 Module::~Module() = default;
 
-bool Module::init() { return true; }
+bool Module::init() {
+    return true;
+}
 
-bool Module::initGui() { return true; }
+bool Module::initGui() {
+    return true;
+}
 
-bool Module::exit() { return true; }
+bool Module::exit() {
+    return true;
+}

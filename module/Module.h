@@ -4,7 +4,7 @@
 
 // The library in the host's module framework: the module "NKTools".
 class Module : public AfModule {
-public:
+  public:
     Module();
     ~Module() override;
 

@@ -22,7 +22,8 @@ NkMdiModule::~NkMdiModule() = default;
 
 bool NkMdiModule::baseInit() {
     bool result = AfModule::baseInit();
-    ZAssertAndTrace().outputAssertMsgAct(ZASSERT_FAILURE_TEXT(false), kSourceFile, kStartAssertionLine);
+    ZAssertAndTrace().outputAssertMsgAct(ZASSERT_FAILURE_TEXT(false), kSourceFile,
+                                         kStartAssertionLine);
     if (!m_mdiResDLL) m_mdiResDLL = loadMdiResDLL();
     if (isDeveloperMode()) readDeveloperConfiguration();
     return result;
@@ -47,8 +48,8 @@ void* NkMdiModule::loadMdiResDLL() {
     void* handle = ZOs::afxLoadLibrary(name);
     if (!handle && g_NKToolsTrace.isOn())
         ZAssertAndTrace(kSourceFile, kLoadFailureLine)
-            .outputDbgFormString(L"Laden der MDI-Ressource " + name + L" f\u00FCr " + getLayerName() +
-                                 L" ging schief.");
+            .outputDbgFormString(L"Laden der MDI-Ressource " + name + L" f\u00FCr " +
+                                 getLayerName() + L" ging schief.");
     return handle;
 }
 
@@ -64,5 +65,6 @@ bool NkMdiModule::isDeveloperMode() const {
 
 void NkMdiModule::readDeveloperConfiguration() const {
     ZFileName file(getOrbPath(true) + L"\\cfg\\" + getLayerName() + L".xml");
-    if (file.existFile()) ZSettings::readSettings(file.getFullName(), ZSettings::createMissing, ZString());
+    if (file.existFile())
+        ZSettings::readSettings(file.getFullName(), ZSettings::createMissing, ZString());
 }

@@ -6,7 +6,7 @@
 // (any case), read a developer configuration file: the installation base directory followed by
 // \cfg\, the layer name and ".xml".
 class NkMdiModule : public AfModule {
-public:
+  public:
     NkMdiModule(const wchar_t* name, bool autoLoad, double priority);
     ~NkMdiModule() override;
 
@@ -17,7 +17,7 @@ public:
     // Loads the MDI resource library first when it is not loaded.
     void* getMdiResDLLHandle();
 
-private:
+  private:
     void* loadMdiResDLL();
     bool isDeveloperMode() const;
     void readDeveloperConfiguration() const;

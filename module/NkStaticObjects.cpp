@@ -22,19 +22,20 @@ ZModuleFlags g_NKToolsTrace;
 NkActionCategory NkActionCategory::sm_Instance;
 const ZString kActionCategoryNode(L"STATION.NKTools.ActionCategory");
 NKAdditionalToolbarActions NKAdditionalToolbarActions::sm_Instance;
-static AfInterfaceRegistrator s_alwaysTrueCondition(L"None:INkEnableDisableMenue", kInterfaceKind,
-                                                    &AfBaseClass<NkAlwaysTrueCondition>::createInstance,
-                                                    kModuleName, kInterfaceFlags);
-static AfInterfaceRegistrator s_callHelp(L"INKCallHelp", kInterfaceKind, &AfBaseClass<NKCallHelp>::createInstance,
-                                         kModuleName, kInterfaceFlags);
+static AfInterfaceRegistrator s_alwaysTrueCondition(
+    L"None:INkEnableDisableMenue", kInterfaceKind,
+    &AfBaseClass<NkAlwaysTrueCondition>::createInstance, kModuleName, kInterfaceFlags);
+static AfInterfaceRegistrator s_callHelp(L"INKCallHelp", kInterfaceKind,
+                                         &AfBaseClass<NKCallHelp>::createInstance, kModuleName,
+                                         kInterfaceFlags);
 const ZString kHelpMainFileName(L"USER.SYSTEM.GUI.HELP.MAIN_FILE_NAME");
 const ZString kHelpMainWindowName(L"USER.SYSTEM.GUI.HELP.MAIN_WINDOW_NAME");
 const ZString kHelpErrorFileName(L"USER.SYSTEM.GUI.HELP.ERROR_FILE_NAME");
 const ZString kHelpPrjErrorFileName(L"USER.SYSTEM.GUI.HELP.PRJ_ERROR_FILE_NAME");
 const ZString kHelpInfoStatus(L"USER.SYSTEM.GUI.HELP.INFO_STATUS");
-static AfInterfaceRegistrator s_viewOpenCondition(L"NkIsViewOpenCondition:INkEnableDisableMenue", kInterfaceKind,
-                                                  &AfBaseClass<NkIsViewOpenCondition>::createInstance,
-                                                  kModuleName, kInterfaceFlags);
+static AfInterfaceRegistrator s_viewOpenCondition(
+    L"NkIsViewOpenCondition:INkEnableDisableMenue", kInterfaceKind,
+    &AfBaseClass<NkIsViewOpenCondition>::createInstance, kModuleName, kInterfaceFlags);
 const ZString kMruList(L"USER.SYSTEM.GUI.MRU");
 const ZString kLastProjectsCount(L"USER.SYSTEM.GUI.LAST_PROJECTS_COUNT");
 const ZString kStartInteractionAction(L"XGedStartInteractionAction");

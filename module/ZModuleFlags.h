@@ -4,7 +4,7 @@
 
 // The library's trace switch, named "NKTools".
 class ZModuleFlags : public ZTraceState {
-public:
+  public:
     ZModuleFlags();
 };
 

@@ -5,7 +5,9 @@
 
 namespace {
 
-HINSTANCE& currentResources() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+HINSTANCE& currentResources() {
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
 
 std::shared_ptr<HINSTANCE__> load(const ZString& libraryFile) {
     HINSTANCE library = AfxLoadLibrary(convZStringToGuiString(libraryFile).GetString());

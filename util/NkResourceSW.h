@@ -16,7 +16,7 @@
 // was made. Assigning ends the switch held before, as its destructor would, and then shares the
 // other's.
 class NkResourceSW : public ZObject {
-public:
+  public:
     explicit NkResourceSW(HINSTANCE resources);
     explicit NkResourceSW(void* resources);
     // When the library cannot be loaded, the handle is null while the switch lasts.
@@ -25,7 +25,7 @@ public:
     NkResourceSW& operator=(const NkResourceSW& other);
     ~NkResourceSW() override;
 
-private:
+  private:
     std::shared_ptr<HINSTANCE__> m_ownedLibrary;
     HINSTANCE m_previousResources;
 };

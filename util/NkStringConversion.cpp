@@ -16,7 +16,8 @@ void convGuiStringToZString(const wchar_t* text, ZString& out) {
 void convZStringToGuiString(const ZString& text, CString& out) {
     // Sized in the text's ANSI bytes, which are never fewer than its UTF-16 units.
     int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    ZUnicodeConverter::convZStringToGuiString(text, out.GetBufferSetLength(size), static_cast<unsigned>(size));
+    ZUnicodeConverter::convZStringToGuiString(text, out.GetBufferSetLength(size),
+                                              static_cast<unsigned>(size));
     out.ReleaseBuffer(-1);
 }
 

@@ -16,7 +16,7 @@ constexpr ZString::size_type kMaxTextForm = 4 * kMaxPlainText;
 
 // Bytes that hold plain text or key material are wiped before they are given back.
 class SecretBytes {
-public:
+  public:
     explicit SecretBytes(std::size_t size) : m_bytes(size, 0) {}
     ~SecretBytes() {
         if (!m_bytes.empty()) explicit_bzero(m_bytes.data(), m_bytes.size());
@@ -29,7 +29,7 @@ public:
     BYTE& operator[](std::size_t i) { return m_bytes[i]; }
     void push_back(BYTE byte) { m_bytes.push_back(byte); }
 
-private:
+  private:
     std::vector<BYTE> m_bytes;
 };
 
@@ -43,7 +43,7 @@ void appendUtf16Bytes(const ZString& text, SecretBytes& bytes, std::size_t at) {
 
 // The key derived from a password, with the handles it needs, released in reverse order.
 class PasswordKey {
-public:
+  public:
     PasswordKey() = default;
     PasswordKey(const PasswordKey&) = delete;
     PasswordKey& operator=(const PasswordKey&) = delete;
@@ -64,7 +64,7 @@ public:
 
     HCRYPTKEY key() const { return m_key; }
 
-private:
+  private:
     HCRYPTPROV m_context = 0;
     HCRYPTHASH m_hash = 0;
     HCRYPTKEY m_key = 0;
@@ -108,7 +108,9 @@ bool hasKeyPair(HCRYPTPROV context, DWORD keySpec) {
 
 }  // namespace
 
-ZCryptUtility::ZCryptUtility() : m_clientReady(false) { m_clientReady = setupCryptoClient(); }
+ZCryptUtility::ZCryptUtility() : m_clientReady(false) {
+    m_clientReady = setupCryptoClient();
+}
 
 ZCryptUtility::~ZCryptUtility() = default;
 
@@ -122,24 +124,28 @@ bool ZCryptUtility::setupCryptoClient() {
     return ready;
 }
 
-bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out, const ZString& password) const {
+bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out,
+                                  const ZString& password) const {
     out.makeEmpty();
     if (plainText.size() > kMaxPlainText || !m_clientReady) return false;
     SecretBytes bytes(2 * plainText.size());
     appendUtf16Bytes(plainText, bytes, 0);
     PasswordKey key;
     DWORD length = static_cast<DWORD>(bytes.size());
-    if (!key.derive(password) || !CryptEncrypt(key.key(), 0, TRUE, 0, bytes.data(), &length, length))
+    if (!key.derive(password) ||
+        !CryptEncrypt(key.key(), 0, TRUE, 0, bytes.data(), &length, length))
         return false;
     out.reserve(2 * bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) appendPair(out, bytes[i]);
     return true;
 }
 
-bool ZCryptUtility::decryptString(const ZString& textForm, ZString& out, const ZString& password) const {
+bool ZCryptUtility::decryptString(const ZString& textForm, ZString& out,
+                                  const ZString& password) const {
     if (textForm.size() > kMaxTextForm || !m_clientReady) return false;
     SecretBytes bytes(0);
-    for (ZString::size_type at = 0; at < textForm.size(); at += 2) bytes.push_back(decodeGroup(textForm, at));
+    for (ZString::size_type at = 0; at < textForm.size(); at += 2)
+        bytes.push_back(decodeGroup(textForm, at));
     if (bytes.size() % 2 != 0) bytes.push_back(0);
     PasswordKey key;
     DWORD length = static_cast<DWORD>(bytes.size());

@@ -12,7 +12,7 @@
 // a wrong password decrypts to another text without an error. No password, key or plain text is
 // kept, logged or shown.
 class ZCryptUtility : public ZObject {
-public:
+  public:
     // Makes sure the user's default key container exists; without it both operations refuse.
     ZCryptUtility();
     ZCryptUtility(const ZCryptUtility&) = default;
@@ -25,7 +25,7 @@ public:
     // service: false and out unchanged. Another failure of the service: false and out empty.
     bool decryptString(const ZString& textForm, ZString& out, const ZString& password) const;
 
-private:
+  private:
     bool setupCryptoClient();
 
     bool m_clientReady;

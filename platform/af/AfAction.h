@@ -6,13 +6,13 @@
 
 // A command of the host, known by name.
 class AfAction : public ZObject {
-public:
+  public:
     explicit AfAction(const ZString& name) : m_name(name) {}
 
     const ZString& getName() const { return m_name; }
     // The action's verdict whether it can run in the context; true unless overridden.
     virtual bool isExecutable(AfActionCallingContext& context);
 
-private:
+  private:
     ZString m_name;
 };

@@ -4,7 +4,7 @@
 
 // The context an action is asked or run in: named texts, and the context it was called from.
 class AfActionCallingContext : public ZContext {
-public:
+  public:
     explicit AfActionCallingContext(AfActionCallingContext* parent);
     AfActionCallingContext(const AfActionCallingContext&) = default;
     AfActionCallingContext& operator=(const AfActionCallingContext&) = default;
@@ -12,6 +12,6 @@ public:
 
     AfActionCallingContext* getParent() const { return m_parent; }
 
-private:
+  private:
     AfActionCallingContext* m_parent;
 };

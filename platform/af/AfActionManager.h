@@ -8,7 +8,7 @@
 
 // The framework's actions and the provider of their short texts.
 class AfActionManager {
-public:
+  public:
     static AfActionManager* getInstance();
 
     // The action of that name, null when there is none; unless quiet, a miss is traced.
@@ -24,7 +24,7 @@ public:
     // Asks the registered provider; false without one.
     bool getShortText(ZString& text, const ZString& key) const;
 
-private:
+  private:
     AfActionManager() = default;
 
     std::map<ZString, std::unique_ptr<AfAction>> m_actions;

@@ -6,7 +6,9 @@
 
 AfActionCallingContext::AfActionCallingContext(AfActionCallingContext* parent) : m_parent(parent) {}
 
-bool AfAction::isExecutable(AfActionCallingContext&) { return true; }
+bool AfAction::isExecutable(AfActionCallingContext&) {
+    return true;
+}
 
 AfActionManager* AfActionManager::getInstance() {
     // Never destroyed: static destructors of libraries still reach it at exit.
@@ -26,15 +28,21 @@ void AfActionManager::addAction(std::unique_ptr<AfAction> action) {
     m_actions[name] = std::move(action);
 }
 
-void AfActionManager::removeAction(const ZString& name) { m_actions.erase(name); }
+void AfActionManager::removeAction(const ZString& name) {
+    m_actions.erase(name);
+}
 
-void AfActionManager::removeAllActions() { m_actions.clear(); }
+void AfActionManager::removeAllActions() {
+    m_actions.clear();
+}
 
 void AfActionManager::registerShortTextManager(IAfShortTextManager* manager) {
     if (manager == m_shortTexts) return;
-    if (m_shortTexts) ZLifecycleLog::note(ZLifecycleEvent::Kind::Withdrawn, "shortTextManager", ZString());
+    if (m_shortTexts)
+        ZLifecycleLog::note(ZLifecycleEvent::Kind::Withdrawn, "shortTextManager", ZString());
     m_shortTexts = manager;
-    if (m_shortTexts) ZLifecycleLog::note(ZLifecycleEvent::Kind::Registered, "shortTextManager", ZString());
+    if (m_shortTexts)
+        ZLifecycleLog::note(ZLifecycleEvent::Kind::Registered, "shortTextManager", ZString());
 }
 
 bool AfActionManager::getShortText(ZString& text, const ZString& key) const {

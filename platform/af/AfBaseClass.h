@@ -8,7 +8,7 @@
 // object, and createInstance is the factory that the registry calls.
 template <class T>
 class AfBaseClass : public T {
-public:
+  public:
     void release() override { this->destroy(); }
     void destroy() override { delete this; }
 

@@ -3,6 +3,6 @@
 // Marks T as an implementation of a registered interface.
 template <class T>
 class AfInterface {
-public:
+  public:
     virtual ~AfInterface() = default;
 };

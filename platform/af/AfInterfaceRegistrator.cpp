@@ -14,7 +14,8 @@ std::vector<AfInterfaceRegistry::Entry>& registry() {
 
 }  // namespace
 
-AfInterfaceRegistrator::AfInterfaceRegistrator(const ZString& name, int kind, AfInterfaceFactory factory,
+AfInterfaceRegistrator::AfInterfaceRegistrator(const ZString& name, int kind,
+                                               AfInterfaceFactory factory,
                                                const ZString& moduleName, long flags) {
     registry().push_back({name, kind, factory, moduleName, flags, this});
     ZLifecycleLog::note(ZLifecycleEvent::Kind::Registered, "interface", name);
@@ -22,7 +23,8 @@ AfInterfaceRegistrator::AfInterfaceRegistrator(const ZString& name, int kind, Af
 
 AfInterfaceRegistrator::~AfInterfaceRegistrator() {
     auto& entries = registry();
-    auto mine = std::find_if(entries.begin(), entries.end(), [this](const auto& entry) { return entry.owner == this; });
+    auto mine = std::find_if(entries.begin(), entries.end(),
+                             [this](const auto& entry) { return entry.owner == this; });
     if (mine == entries.end()) return;
     ZString name = mine->name;
     entries.erase(mine);
@@ -36,8 +38,11 @@ IAfInterface* AfInterfaceRegistry::createInterface(const ZString& name) {
 
 const AfInterfaceRegistry::Entry* AfInterfaceRegistry::find(const ZString& name) {
     const auto& entries = registry();
-    auto latest = std::find_if(entries.rbegin(), entries.rend(), [&](const auto& entry) { return entry.name == name; });
+    auto latest = std::find_if(entries.rbegin(), entries.rend(),
+                               [&](const auto& entry) { return entry.name == name; });
     return latest == entries.rend() ? nullptr : &*latest;
 }
 
-const std::vector<AfInterfaceRegistry::Entry>& AfInterfaceRegistry::entries() { return registry(); }
+const std::vector<AfInterfaceRegistry::Entry>& AfInterfaceRegistry::entries() {
+    return registry();
+}

@@ -10,7 +10,7 @@ using AfInterfaceFactory = IAfInterface* (*)();
 // A registration in the framework's interface registry, for as long as the object lives. Names
 // are "Implementation:Interface", or an interface's name alone for its only implementation.
 class AfInterfaceRegistrator {
-public:
+  public:
     // kind and flags are the registry's classification of the entry; they are kept and told.
     AfInterfaceRegistrator(const ZString& name, int kind, AfInterfaceFactory factory,
                            const ZString& moduleName, long flags);
@@ -21,7 +21,7 @@ public:
 
 // The registry's look-ups. A name registered twice finds its latest registration.
 class AfInterfaceRegistry {
-public:
+  public:
     struct Entry {
         ZString name;
         int kind;

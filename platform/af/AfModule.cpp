@@ -25,7 +25,8 @@ const bool kResolverInstalled = [] {
 }();
 
 bool endsWithNoCase(const ZString& text, const ZString& suffix) {
-    return text.size() >= suffix.size() && text.mid(text.size() - suffix.size()).compareNoCase(suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.mid(text.size() - suffix.size()).compareNoCase(suffix) == 0;
 }
 
 }  // namespace
@@ -40,15 +41,25 @@ AfModule::~AfModule() {
     if (m_resources) FreeLibrary(m_resources);
 }
 
-const char* AfModule::getClassName() const { return "AfModule"; }
+const char* AfModule::getClassName() const {
+    return "AfModule";
+}
 
-bool AfModule::init() { return true; }
+bool AfModule::init() {
+    return true;
+}
 
-bool AfModule::initGui() { return true; }
+bool AfModule::initGui() {
+    return true;
+}
 
-bool AfModule::exit() { return true; }
+bool AfModule::exit() {
+    return true;
+}
 
-ZString AfModule::getErrorString() const { return ZString(); }
+ZString AfModule::getErrorString() const {
+    return ZString();
+}
 
 bool AfModule::registerModul() {
     auto [where, added] = registry().emplace(m_name, this);
@@ -69,11 +80,17 @@ bool AfModule::baseInit() {
     return init();
 }
 
-bool AfModule::baseExit() { return exit(); }
+bool AfModule::baseExit() {
+    return exit();
+}
 
-bool AfModule::baseInitGui() { return initGui(); }
+bool AfModule::baseInitGui() {
+    return initGui();
+}
 
-ZString AfModule::calculateMdiResDllName(const ZString& layerName) const { return layerName + L"MdiRes.dll"; }
+ZString AfModule::calculateMdiResDllName(const ZString& layerName) const {
+    return layerName + L"MdiRes.dll";
+}
 
 void* AfModule::getResourceHandle() {
     if (!m_resources) m_resources = LoadLibraryW((m_name + L"Res.dll").c_str());

@@ -13,7 +13,7 @@
 // - help file of a base name: the installation's "help" folder, the name and ".chm" (not added
 //   again when the name ends in it).
 class AfModule : public ZModule {
-public:
+  public:
     // autoLoad and priority belong to the framework's scheduling; they are kept and told.
     AfModule(const wchar_t* name, bool autoLoad, double priority);
     AfModule(const AfModule&) = delete;
@@ -48,7 +48,7 @@ public:
     // The registered module of that name, null when there is none.
     static AfModule* findModule(const ZString& name);
 
-private:
+  private:
     ZString m_name;
     bool m_autoLoad;
     double m_priority;

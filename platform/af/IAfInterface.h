@@ -2,7 +2,7 @@
 
 // Root of the interfaces that modules contribute to the framework's registry.
 class IAfInterface {
-public:
+  public:
     virtual ~IAfInterface() = default;
     // Gives the object back.
     virtual void release() = 0;

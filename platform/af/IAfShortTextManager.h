@@ -4,7 +4,7 @@
 
 // What the action framework asks for the short description of an action.
 class IAfShortTextManager {
-public:
+  public:
     virtual ~IAfShortTextManager() = default;
     // True and the text when there is a short text for the key.
     virtual bool getShortText(ZString& text, const ZString& key) const = 0;

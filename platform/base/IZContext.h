@@ -4,7 +4,7 @@
 
 // Named texts handed between the host's components.
 class IZContext {
-public:
+  public:
     virtual ~IZContext() = default;
     // Adds the parameter, or replaces the value of one of that name; true when it was new.
     virtual bool addParameter(const ZString& name, const ZString& value) = 0;

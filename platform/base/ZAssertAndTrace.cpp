@@ -18,7 +18,8 @@ ZAssertAndTrace::Sink& currentSink() {
 
 }  // namespace
 
-ZAssertAndTrace::ZAssertAndTrace(const char* file, int line) : m_file(file ? file : ""), m_line(line) {}
+ZAssertAndTrace::ZAssertAndTrace(const char* file, int line)
+    : m_file(file ? file : ""), m_line(line) {}
 
 void ZAssertAndTrace::outputAssertMsgAct(const char* message, const char* file, int line) const {
     write({ZTraceRecord::Kind::Assertion, file ? file : "", line, ZString(message)});
@@ -34,4 +35,6 @@ ZAssertAndTrace::Sink ZAssertAndTrace::setSink(Sink sink) {
     return previous;
 }
 
-void ZAssertAndTrace::write(const ZTraceRecord& record) { currentSink()(record); }
+void ZAssertAndTrace::write(const ZTraceRecord& record) {
+    currentSink()(record);
+}

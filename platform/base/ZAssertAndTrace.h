@@ -17,7 +17,7 @@ struct ZTraceRecord {
 // Writes assertion reports and debug texts to the trace sink: standard error unless the host
 // (or a test) installs its own.
 class ZAssertAndTrace {
-public:
+  public:
     using Sink = std::function<void(const ZTraceRecord&)>;
 
     ZAssertAndTrace() = default;
@@ -31,7 +31,7 @@ public:
     static Sink setSink(Sink sink);
     static void write(const ZTraceRecord& record);
 
-private:
+  private:
     std::string m_file;
     int m_line = 0;
 };
@@ -39,9 +39,9 @@ private:
 // The failure text of ZASSERT for a condition, as the assertion report carries it.
 #define ZASSERT_FAILURE_TEXT(condition) "ZASSERT (" #condition ") failed"
 
-#define ZASSERT(condition)                                                                   \
-    do {                                                                                     \
-        if (!(condition))                                                                    \
+#define ZASSERT(condition)                                                                  \
+    do {                                                                                    \
+        if (!(condition))                                                                   \
             ZAssertAndTrace().outputAssertMsgAct(ZASSERT_FAILURE_TEXT(condition), __FILE__, \
-                                                 __LINE__);                                  \
+                                                 __LINE__);                                 \
     } while (false)

@@ -8,7 +8,7 @@
 // A real fault of a host library (the settings store, the OS services). Handlers call
 // fixMessage, which writes the message to the trace, and go on.
 class ZBaseException : public std::exception {
-public:
+  public:
     explicit ZBaseException(const ZString& message);
 
     const ZString& getMessage() const { return m_message; }
@@ -16,7 +16,7 @@ public:
     void fixMessage();
     bool isFixed() const { return m_fixed; }
 
-private:
+  private:
     ZString m_message;
     std::string m_utf8;
     bool m_fixed = false;

@@ -27,4 +27,6 @@ ZString ZContext::getParameterName(unsigned index) const {
     return index < m_parameters.size() ? m_parameters[index].first : ZString();
 }
 
-unsigned ZContext::getParameterCount() const { return static_cast<unsigned>(m_parameters.size()); }
+unsigned ZContext::getParameterCount() const {
+    return static_cast<unsigned>(m_parameters.size());
+}

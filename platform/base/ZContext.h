@@ -8,7 +8,7 @@
 
 // Named texts in the order they were first added.
 class ZContext : public ZObject, public IZContext {
-public:
+  public:
     ZContext() = default;
     ZContext(const ZContext&) = default;
     ZContext& operator=(const ZContext&) = default;
@@ -22,6 +22,6 @@ public:
 
     void set(const ZString& name, const ZString& value) { addParameter(name, value); }
 
-private:
+  private:
     std::vector<std::pair<ZString, ZString>> m_parameters;
 };

@@ -14,7 +14,7 @@ struct ZLifecycleEvent {
 };
 
 class ZLifecycleLog {
-public:
+  public:
     using Observer = std::function<void(const ZLifecycleEvent&)>;
 
     // Returns the observer it replaces; an empty one stops the telling.

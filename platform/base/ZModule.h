@@ -4,7 +4,7 @@
 
 // A component of the host that keeps its own trace switches.
 class ZModule : public ZObject {
-public:
+  public:
     ZModule() = default;
     ZModule(const ZModule&) = default;
     ZModule& operator=(const ZModule&) = default;

@@ -10,7 +10,9 @@ ZMultiLangString::ModuleResolver& resolver() {
 
 }  // namespace
 
-ZMultiLangString::ZMultiLangString(unsigned expectedTexts) { m_texts.reserve(expectedTexts); }
+ZMultiLangString::ZMultiLangString(unsigned expectedTexts) {
+    m_texts.reserve(expectedTexts);
+}
 
 bool ZMultiLangString::addResString(unsigned id, const ZString& moduleName, bool loadNow) {
     m_texts.push_back({id, moduleName, false, ZString()});

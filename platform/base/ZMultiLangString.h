@@ -8,7 +8,7 @@
 // A text given by string resources of named modules. The host's module framework tells how a
 // module name leads to the module's resources.
 class ZMultiLangString {
-public:
+  public:
     // Finds the resource module of a module name, null when there is none.
     using ModuleResolver = std::function<void*(const ZString& moduleName)>;
 
@@ -27,7 +27,7 @@ public:
 
     static ModuleResolver setModuleResolver(ModuleResolver resolver);
 
-private:
+  private:
     struct ResText {
         unsigned id;
         ZString moduleName;

@@ -2,7 +2,9 @@
 
 #include <ostream>
 
-const char* ZObject::getClassName() const { return "ZObject"; }
+const char* ZObject::getClassName() const {
+    return "ZObject";
+}
 
 void ZObject::erase() {}
 
@@ -10,4 +12,6 @@ void ZObject::dump(std::wostream& out, ZContext*) const {
     for (const char* c = getClassName(); *c; ++c) out << static_cast<wchar_t>(*c);
 }
 
-void ZObject::dump(std::ostream& out) const { out << getClassName(); }
+void ZObject::dump(std::ostream& out) const {
+    out << getClassName();
+}

@@ -6,7 +6,7 @@ class ZContext;
 
 // Base of the host's exported classes.
 class ZObject {
-public:
+  public:
     ZObject() = default;
     ZObject(const ZObject&) = default;
     ZObject& operator=(const ZObject&) = default;

@@ -12,8 +12,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void appendCodePoint(std::wstring& out, char32_t cp) {
     if (cp > 0x10FFFF) cp = kReplacement;
@@ -53,7 +57,9 @@ char32_t codePointAt(const std::wstring& text, std::size_t& pos) {
     return unit;
 }
 
-char32_t folded(char32_t cp) { return static_cast<char32_t>(u_foldCase(cp, U_FOLD_CASE_DEFAULT)); }
+char32_t folded(char32_t cp) {
+    return static_cast<char32_t>(u_foldCase(cp, U_FOLD_CASE_DEFAULT));
+}
 
 // Compares text[pos..] with pattern ignoring case; advances nothing.
 bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wstring& pattern,
@@ -67,9 +73,13 @@ bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wst
     return true;
 }
 
-std::u16string toU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string toU16(const std::wstring& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
-bool isWhiteSpace(wchar_t unit) { return u_isUWhiteSpace(static_cast<UChar32>(unit)); }
+bool isWhiteSpace(wchar_t unit) {
+    return u_isUWhiteSpace(static_cast<UChar32>(unit));
+}
 
 }  // namespace
 
@@ -99,18 +109,26 @@ ZString operator+(const ZString& left, const ZString& right) {
     return result;
 }
 
-ZString operator+(const ZString& left, const std::wstring& right) { return left + ZString(right); }
+ZString operator+(const ZString& left, const std::wstring& right) {
+    return left + ZString(right);
+}
 
-ZString operator+(const ZString& left, const wchar_t* right) { return left + ZString(right); }
+ZString operator+(const ZString& left, const wchar_t* right) {
+    return left + ZString(right);
+}
 
-ZString operator+(const wchar_t* left, const ZString& right) { return ZString(left) + right; }
+ZString operator+(const wchar_t* left, const ZString& right) {
+    return ZString(left) + right;
+}
 
 ZString& ZString::operator+=(const std::wstring& text) {
     append(ZString(text));
     return *this;
 }
 
-ZString& ZString::operator+=(const wchar_t* text) { return *this += ZString(text); }
+ZString& ZString::operator+=(const wchar_t* text) {
+    return *this += ZString(text);
+}
 
 ZString& ZString::operator+=(wchar_t unit) {
     appendCodePoint(*this, static_cast<char32_t>(unit));
@@ -189,7 +207,9 @@ ZString& ZString::trimRight() {
     return *this;
 }
 
-void ZString::set(unsigned int value) { std::wstring::operator=(std::to_wstring(value)); }
+void ZString::set(unsigned int value) {
+    std::wstring::operator=(std::to_wstring(value));
+}
 
 bool ZString::get(unsigned int& value) const {
     if (empty()) return false;
@@ -226,7 +246,8 @@ bool ZString::loadResString(unsigned int id, void* instance) {
     clear();
     if (!instance) return false;
     const wchar_t* text = nullptr;
-    int length = LoadStringW(static_cast<HINSTANCE>(instance), id, reinterpret_cast<LPWSTR>(&text), 0);
+    int length =
+        LoadStringW(static_cast<HINSTANCE>(instance), id, reinterpret_cast<LPWSTR>(&text), 0);
     if (!text) return false;
     assign(text, static_cast<std::size_t>(length));
     return true;

@@ -9,7 +9,7 @@
 // Basic Multilingual Plane is held as a surrogate pair. Conversion to and from UTF-8 happens only
 // at the edges (files, terminal) through fromUtf8 and toUtf8.
 class ZString : public std::wstring {
-public:
+  public:
     ZString() = default;
     ZString(const ZString&) = default;
     ZString(ZString&&) noexcept = default;

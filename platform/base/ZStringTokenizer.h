@@ -5,7 +5,7 @@
 // Splits a text at any of the given separator characters. Empty tokens are yielded: "a;;b" has
 // the three tokens "a", "" and "b", and "a;" has two. The empty text has no token at all.
 class ZStringTokenizer {
-public:
+  public:
     ZStringTokenizer(const ZString& text, const ZString& separators);
 
     unsigned getTokenCount() const;
@@ -15,7 +15,7 @@ public:
     // The token after the one last given by first, next or last.
     bool next(ZString& token);
 
-private:
+  private:
     bool tokenAt(ZString::size_type start, ZString& token);
 
     ZString m_text;

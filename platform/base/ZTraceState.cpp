@@ -46,4 +46,6 @@ void ZTraceState::setState(const ZString& name, bool on) {
     for (auto it = first; it != last; ++it) it->second->m_on = on;
 }
 
-bool ZTraceState::exists(const ZString& name) { return registry().alive.count(name) > 0; }
+bool ZTraceState::exists(const ZString& name) {
+    return registry().alive.count(name) > 0;
+}

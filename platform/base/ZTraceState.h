@@ -5,7 +5,7 @@
 // A named trace switch. The host turns switches on and off by name, also before a switch of
 // that name exists: a switch built later starts in the state last set for its name.
 class ZTraceState {
-public:
+  public:
     explicit ZTraceState(const ZString& name);
     ZTraceState(const ZTraceState&) = delete;
     ZTraceState& operator=(const ZTraceState&) = delete;
@@ -18,7 +18,7 @@ public:
     // Whether a switch of that name is alive now.
     static bool exists(const ZString& name);
 
-private:
+  private:
     ZString m_name;
     bool m_on = false;
 };

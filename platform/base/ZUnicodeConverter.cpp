@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void ZUnicodeConverter::convGuiStringToZString(const wchar_t* text, ZString& out) { out = text; }
+void ZUnicodeConverter::convGuiStringToZString(const wchar_t* text, ZString& out) {
+    out = text;
+}
 
 void ZUnicodeConverter::convZStringToGuiString(const ZString& text, wchar_t* buffer,
                                                unsigned size) {

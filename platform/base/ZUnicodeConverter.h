@@ -4,7 +4,7 @@
 
 // Conversion between the GUI's NUL-terminated wide strings and ZString.
 class ZUnicodeConverter {
-public:
+  public:
     // A null text gives the empty ZString.
     static void convGuiStringToZString(const wchar_t* text, ZString& out);
     // Writes at most size characters, the terminating NUL included; size 0 writes nothing.

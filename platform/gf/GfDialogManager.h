@@ -7,7 +7,7 @@
 // Knows the window the user worked in last: one for the whole application, and one for each
 // window that has its own.
 class GfDialogManager {
-public:
+  public:
     static GfDialogManager* instance();
 
     // The last window of window; unless exact, a window without one of its own (or null) gives
@@ -16,7 +16,7 @@ public:
     // Host side: for is null for the application's last window. A null last forgets it.
     void setLastWind(IGfWind* last, IGfWind* forWindow = nullptr);
 
-private:
+  private:
     GfDialogManager() = default;
 
     IGfWind* m_last = nullptr;

@@ -3,6 +3,6 @@
 // A window of the host's GUI framework. The framework's windows are MFC windows as well, so a
 // run-time cast from IGfWind to CWnd finds the MFC window.
 class IGfWind {
-public:
+  public:
     virtual ~IGfWind() = default;
 };

@@ -4,7 +4,7 @@
 
 // The process-wide working directory.
 class ZDir {
-public:
+  public:
     // False, directory untouched, when it cannot be told.
     static bool getCurrentDirectory(ZString& directory);
     // Backslashes count as separators. False when the directory cannot be entered.

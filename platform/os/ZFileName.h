@@ -6,7 +6,7 @@
 // C:\Help\Main.chm and base\cfg\Base.xml work as well as /opt/app/cfg/Base.xml. The full name
 // is the name with every separator made a slash, as the file system here expects it.
 class ZFileName {
-public:
+  public:
     ZFileName(const ZString& name);
     ZFileName(const wchar_t* name);
 
@@ -19,6 +19,6 @@ public:
     // The part after the last separator. The extension stays unless stripExtension is true.
     ZString getFileName(bool stripExtension) const;
 
-private:
+  private:
     ZString m_fullName;
 };

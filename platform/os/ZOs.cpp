@@ -14,6 +14,10 @@ bool ZOs::getEnv(const ZString& name, ZString& value) {
     return true;
 }
 
-void* ZOs::afxLoadLibrary(const ZString& fileName) { return AfxLoadLibrary(fileName.c_str()); }
+void* ZOs::afxLoadLibrary(const ZString& fileName) {
+    return AfxLoadLibrary(fileName.c_str());
+}
 
-bool ZOs::afxFreeLibrary(void* library) { return AfxFreeLibrary(static_cast<HINSTANCE>(library)) != FALSE; }
+bool ZOs::afxFreeLibrary(void* library) {
+    return AfxFreeLibrary(static_cast<HINSTANCE>(library)) != FALSE;
+}

@@ -4,7 +4,7 @@
 
 // Operating-system services of the host.
 class ZOs {
-public:
+  public:
     // True and the value when the variable exists, also when it is empty; false and value
     // untouched otherwise. An empty name or one holding "=" throws ZBaseException.
     static bool getEnv(const ZString& name, ZString& value);

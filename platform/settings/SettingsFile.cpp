@@ -28,14 +28,16 @@ constexpr char kValue[] = "value";
 constexpr char kValue16[] = "value16";
 constexpr char kName16[] = "name16";
 
-[[noreturn]] void fail(const std::string& message) { throw ZBaseException(ZString::fromUtf8(message)); }
+[[noreturn]] void fail(const std::string& message) {
+    throw ZBaseException(ZString::fromUtf8(message));
+}
 
 // ---- reading ----
 
 enum class Element { Settings, Node, Setting, Value, Value16 };
 
 class Reader {
-public:
+  public:
     Reader(std::string name) : m_name(std::move(name)), m_parser(XML_ParserCreate("UTF-8")) {
         if (!m_parser) fail(m_name + ": out of memory");
         XML_SetUserData(m_parser, this);
@@ -58,7 +60,7 @@ public:
         return std::move(m_root);
     }
 
-private:
+  private:
     static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
         static_cast<Reader*>(self)->start(name, attributes);
     }
@@ -89,14 +91,17 @@ private:
             return stop("nested deeper than " + std::to_string(settings_tree::kMaxDepth));
         Element parent = m_open.empty() ? Element::Value : m_open.back();
         if (m_open.empty()) {
-            if (std::strcmp(name, kRoot) != 0) return stop(std::string("root element must be <") + kRoot + ">");
+            if (std::strcmp(name, kRoot) != 0)
+                return stop(std::string("root element must be <") + kRoot + ">");
             if (!noAttributes(attributes)) return;
             m_seenRoot = true;
             m_nodes.push_back(&m_root);
             m_open.push_back(Element::Settings);
-        } else if (std::strcmp(name, kNode) == 0 && (parent == Element::Settings || parent == Element::Node)) {
+        } else if (std::strcmp(name, kNode) == 0 &&
+                   (parent == Element::Settings || parent == Element::Node)) {
             startNode(attributes);
-        } else if (std::strcmp(name, kSetting) == 0 && (parent == Element::Settings || parent == Element::Node)) {
+        } else if (std::strcmp(name, kSetting) == 0 &&
+                   (parent == Element::Settings || parent == Element::Node)) {
             startSetting(attributes);
         } else if (parent == Element::Setting && std::strcmp(name, kValue) == 0) {
             if (noAttributes(attributes)) openValue(Element::Value);
@@ -127,7 +132,8 @@ private:
         else if (!decodeHex(value, name))
             stop(std::string(kName16) + " must be hex digits, four per code unit");
         if (!stopped() && name.empty()) stop("empty name");
-        if (!stopped() && name.find(L'.') != std::wstring::npos) stop("a name must not contain a dot");
+        if (!stopped() && name.find(L'.') != std::wstring::npos)
+            stop("a name must not contain a dot");
         return true;
     }
 
@@ -141,7 +147,8 @@ private:
         if (!seen) return stop("node without a name");
         auto& children = m_nodes.back()->nodes;
         auto found = children.find(name);
-        if (found == children.end()) found = children.emplace(std::move(name), std::make_unique<Node>()).first;
+        if (found == children.end())
+            found = children.emplace(std::move(name), std::make_unique<Node>()).first;
         m_nodes.push_back(found->second.get());
         m_open.push_back(Element::Node);
     }
@@ -161,7 +168,8 @@ private:
         if (!seen) return stop("setting without a name");
         if (!type) return stop("setting without a type");
         bool isUInt = std::strcmp(type, "DS_UINT") == 0;
-        if (!isUInt && std::strcmp(type, "DS_STRING") != 0) return stop(std::string("unknown type ") + type);
+        if (!isUInt && std::strcmp(type, "DS_STRING") != 0)
+            return stop(std::string("unknown type ") + type);
         Setting& setting = m_nodes.back()->settings[std::move(name)];
         setting.isUInt = isUInt;
         setting.values.clear();
@@ -267,14 +275,29 @@ void appendHex(std::string& out, const std::wstring& text) {
 void appendEscaped(std::string& out, const std::wstring& text, bool attribute) {
     for (char c : ZString(text).toUtf8()) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += attribute ? "&quot;" : "\""; break;
-            case '\r': out += "&#13;"; break;
-            case '\t': out += attribute ? "&#9;" : "\t"; break;
-            case '\n': out += attribute ? "&#10;" : "\n"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += attribute ? "&quot;" : "\"";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += attribute ? "&#9;" : "\t";
+                break;
+            case '\n':
+                out += attribute ? "&#10;" : "\n";
+                break;
+            default:
+                out.push_back(c);
         }
     }
 }
@@ -290,9 +313,12 @@ void appendName(std::string& out, const std::wstring& name) {
     out += '"';
 }
 
-void indent(std::string& out, std::size_t depth) { out.append(2 * depth, ' '); }
+void indent(std::string& out, std::size_t depth) {
+    out.append(2 * depth, ' ');
+}
 
-void appendSetting(std::string& out, const std::wstring& name, const Setting& setting, std::size_t depth) {
+void appendSetting(std::string& out, const std::wstring& name, const Setting& setting,
+                   std::size_t depth) {
     indent(out, depth);
     out += "<setting";
     appendName(out, name);

@@ -18,7 +18,8 @@ NodeT* walk(NodeT* node, std::wstring_view path) {
     std::size_t start = 0;
     while (node) {
         std::size_t dot = path.find(L'.', start);
-        std::wstring_view element = path.substr(start, dot == std::wstring_view::npos ? dot : dot - start);
+        std::wstring_view element =
+            path.substr(start, dot == std::wstring_view::npos ? dot : dot - start);
         if (element.empty()) refusePath(path, "empty path element");
         if (++depth > kMaxDepth) refusePath(path, "nested too deep");
         auto found = node->nodes.find(element);
@@ -47,7 +48,8 @@ std::vector<std::wstring_view> splitPath(std::wstring_view path) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = path.find(L'.', start);
-        std::wstring_view element = path.substr(start, dot == std::wstring_view::npos ? dot : dot - start);
+        std::wstring_view element =
+            path.substr(start, dot == std::wstring_view::npos ? dot : dot - start);
         if (element.empty()) refusePath(path, "empty path element");
         elements.push_back(element);
         if (elements.size() > kMaxDepth) refusePath(path, "nested too deep");
@@ -56,9 +58,13 @@ std::vector<std::wstring_view> splitPath(std::wstring_view path) {
     }
 }
 
-const Node* findNode(const Node& root, std::wstring_view path) { return walk(&root, path); }
+const Node* findNode(const Node& root, std::wstring_view path) {
+    return walk(&root, path);
+}
 
-Node* findNode(Node& root, std::wstring_view path) { return walk(&root, path); }
+Node* findNode(Node& root, std::wstring_view path) {
+    return walk(&root, path);
+}
 
 Node& makeNode(Node& root, std::wstring_view path) {
     Node* node = &root;

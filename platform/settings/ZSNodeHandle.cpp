@@ -8,7 +8,9 @@ ZSNodeHandle::ZSNodeHandle(const ZString& nodePath) : m_path(nodePath) {
     settings_tree::splitPath(m_path);
 }
 
-ZSNodeHandle ZSNodeHandle::getSubNode(const ZString& name) const { return ZSNodeHandle(keyOf(name)); }
+ZSNodeHandle ZSNodeHandle::getSubNode(const ZString& name) const {
+    return ZSNodeHandle(keyOf(name));
+}
 
 ZString ZSNodeHandle::keyOf(const ZString& name) const {
     return m_path.empty() ? name : m_path + L"." + name;

@@ -7,7 +7,7 @@
 // relative to the node and may be dotted ("File.MenuID"): adding such a setting creates the
 // sub-node. Each operation finds the node anew, so a handle outlives changes to the tree.
 class ZSNodeHandle {
-public:
+  public:
     explicit ZSNodeHandle(const ZString& nodePath);
 
     const ZString& getPath() const { return m_path; }
@@ -29,7 +29,7 @@ public:
     // sub-nodes stay.
     void clearNode(bool recursive) const;
 
-private:
+  private:
     ZString keyOf(const ZString& name) const;
 
     ZString m_path;

@@ -14,7 +14,9 @@ using settings_tree::Setting;
 
 namespace {
 
-Node& root() { return settings_tree::storeRoot(); }
+Node& root() {
+    return settings_tree::storeRoot();
+}
 
 [[noreturn]] void refuse(const ZString& key, const char* reason) {
     throw ZBaseException(ZString("setting \"") + key + L"\": " + ZString(reason));
@@ -47,8 +49,7 @@ bool addSetting(const ZString& key, const ZString& type, const std::vector<ZStri
 Setting& settingToSet(const ZString& key, unsigned index) {
     Setting* setting = settings_tree::findSetting(root(), key);
     if (!setting) refuse(key, "cannot set a value of a setting that does not exist");
-    if (index > setting->values.size())
-        refuse(key, "value index beyond the number of values");
+    if (index > setting->values.size()) refuse(key, "value index beyond the number of values");
     return *setting;
 }
 
@@ -130,7 +131,8 @@ bool ZSettings::deleteSetting(const ZString& key) {
     return true;
 }
 
-bool ZSettings::readSettings(const ZString& fileName, creationFlag flag, const ZString& targetNode) {
+bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
+                             const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
     Node read = settings_file::parse(fileName.toUtf8());
     settings_tree::splitPath(targetNode);

@@ -22,7 +22,7 @@ extern const ZString DS_UINT;
 // ZBaseException is for real faults and misuse: an empty path element, a setting that does not
 // exist when a value is set, an index beyond the count, a file that cannot be read or written.
 class ZSettings {
-public:
+  public:
     enum creationFlag {
         // Reading a file updates only settings that exist already.
         noCreation = 0,

@@ -23,18 +23,26 @@ Faults& faults() {
 
 }  // namespace
 
-void ZSettingsFaultHook::failAt(unsigned n) { faults().failAt = n == 0 ? 0 : faults().count + n; }
+void ZSettingsFaultHook::failAt(unsigned n) {
+    faults().failAt = n == 0 ? 0 : faults().count + n;
+}
 
 void ZSettingsFaultHook::failOnKey(const ZString& key) {
     faults().keyArmed = true;
     faults().key = key;
 }
 
-void ZSettingsFaultHook::reset() { faults() = Faults(); }
+void ZSettingsFaultHook::reset() {
+    faults() = Faults();
+}
 
-unsigned ZSettingsFaultHook::operationCount() { return faults().count; }
+unsigned ZSettingsFaultHook::operationCount() {
+    return faults().count;
+}
 
-void ZSettingsFaultHook::recordKeys(bool on) { faults().recording = on; }
+void ZSettingsFaultHook::recordKeys(bool on) {
+    faults().recording = on;
+}
 
 unsigned ZSettingsFaultHook::operationsOn(const ZString& key) {
     auto found = faults().keys.find(key);

@@ -6,7 +6,7 @@
 // every read and write sequence of a caller can be tried against a failure at each of its steps.
 // Every public operation of ZSettings and ZSNodeHandle (binding a handle included) is one step.
 class ZSettingsFaultHook {
-public:
+  public:
     // The n-th operation from now (1: the next one) throws, once.
     static void failAt(unsigned n);
     // Every operation on this full key (a setting's or a node's path) throws.

@@ -42,9 +42,13 @@ AFX_MODULE_STATE* AfxGetModuleState() {
     return &state;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }
+HINSTANCE AfxGetInstanceHandle() {
+    return AfxGetModuleState()->m_hCurrentInstanceHandle;
+}
 
-HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+HINSTANCE AfxGetResourceHandle() {
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
 
 void AfxSetResourceHandle(HINSTANCE resource) {
     if (!resource) win_model::misuse("AfxSetResourceHandle: null handle");
@@ -60,22 +64,28 @@ HINSTANCE AfxFindStringResourceHandle(UINT id) {
     return nullptr;
 }
 
-CWinThread::CWinThread() { threadState().current = this; }
+CWinThread::CWinThread() {
+    threadState().current = this;
+}
 
 CWinThread::~CWinThread() {
     if (threadState().current == this) threadState().current = nullptr;
 }
 
-CWinThread* AfxGetThread() { return threadState().current; }
+CWinThread* AfxGetThread() {
+    return threadState().current;
+}
 
 CWinApp::CWinApp(LPCWSTR appName) : m_appName(appName ? appName : programName()) {
     AFX_MODULE_STATE* state = AfxGetModuleState();
-    if (state->m_pCurrentWinApp) win_model::misuse("CWinApp: there is an application object already");
+    if (state->m_pCurrentWinApp)
+        win_model::misuse("CWinApp: there is an application object already");
     m_pszAppName = m_appName.c_str();
     state->m_pCurrentWinApp = this;
     state->m_lpszCurrentAppName = m_pszAppName;
     state->m_hCurrentInstanceHandle = GetModuleHandleW(nullptr);
-    if (!state->m_hCurrentResourceHandle) state->m_hCurrentResourceHandle = state->m_hCurrentInstanceHandle;
+    if (!state->m_hCurrentResourceHandle)
+        state->m_hCurrentResourceHandle = state->m_hCurrentInstanceHandle;
 }
 
 CWinApp::~CWinApp() {
@@ -85,7 +95,9 @@ CWinApp::~CWinApp() {
     state->m_lpszCurrentAppName = nullptr;
 }
 
-CWinApp* AfxGetApp() { return AfxGetModuleState()->m_pCurrentWinApp; }
+CWinApp* AfxGetApp() {
+    return AfxGetModuleState()->m_pCurrentWinApp;
+}
 
 CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system)
     : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(system) {
@@ -104,7 +116,8 @@ void CDynLinkLibrary::join() {
 }
 
 CDynLinkLibrary::~CDynLinkLibrary() {
-    for (CDynLinkLibrary** link = &AfxGetModuleState()->m_libraryList; *link; link = &(*link)->m_pNextDLL) {
+    for (CDynLinkLibrary** link = &AfxGetModuleState()->m_libraryList; *link;
+         link = &(*link)->m_pNextDLL) {
         if (*link == this) {
             *link = m_pNextDLL;
             return;
@@ -130,12 +143,18 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all) {
     }
 }
 
-HINSTANCE AfxLoadLibrary(LPCWSTR fileName) { return LoadLibraryW(fileName); }
+HINSTANCE AfxLoadLibrary(LPCWSTR fileName) {
+    return LoadLibraryW(fileName);
+}
 
-BOOL AfxFreeLibrary(HINSTANCE library) { return FreeLibrary(library); }
+BOOL AfxFreeLibrary(HINSTANCE library) {
+    return FreeLibrary(library);
+}
 
 namespace win_test {
 
-void failInitExtensionModule(bool fail) { threadState().failInit = fail; }
+void failInitExtensionModule(bool fail) {
+    threadState().failInit = fail;
+}
 
 }  // namespace win_test

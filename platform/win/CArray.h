@@ -9,7 +9,7 @@
 // MFC's growable array. An index outside the array is misuse.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject {
-public:
+  public:
     INT_PTR GetSize() const { return static_cast<INT_PTR>(m_items.size()); }
     INT_PTR GetCount() const { return GetSize(); }
     bool IsEmpty() const { return m_items.empty(); }
@@ -32,7 +32,8 @@ public:
     // Grows the array to take index.
     void SetAtGrow(INT_PTR index, ARG_TYPE item) {
         if (index < 0) win_model::misuse("CArray::SetAtGrow: negative index");
-        if (static_cast<std::size_t>(index) >= m_items.size()) m_items.resize(static_cast<std::size_t>(index) + 1);
+        if (static_cast<std::size_t>(index) >= m_items.size())
+            m_items.resize(static_cast<std::size_t>(index) + 1);
         m_items[static_cast<std::size_t>(index)] = item;
     }
     INT_PTR Add(ARG_TYPE item) {
@@ -40,12 +41,13 @@ public:
         return GetUpperBound();
     }
     void RemoveAt(INT_PTR index, INT_PTR count = 1) {
-        if (count < 0 || index < 0 || index + count > GetSize()) win_model::misuse("CArray::RemoveAt: out of range");
+        if (count < 0 || index < 0 || index + count > GetSize())
+            win_model::misuse("CArray::RemoveAt: out of range");
         m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
     }
     void Copy(const CArray& source) { m_items = source.m_items; }
 
-private:
+  private:
     std::size_t checked(INT_PTR index) const {
         if (index < 0 || index >= GetSize()) win_model::misuse("CArray: index out of range");
         return static_cast<std::size_t>(index);

@@ -8,7 +8,7 @@ struct AFX_EXTENSION_MODULE;
 // An extension library's place in the MFC chain of resources: made, it joins the front of the
 // module state's list; destroyed, it leaves it.
 class CDynLinkLibrary : public CObject {
-public:
+  public:
     CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system = FALSE);
     CDynLinkLibrary(HINSTANCE module, HINSTANCE resource);
     CDynLinkLibrary(const CDynLinkLibrary&) = delete;
@@ -20,6 +20,6 @@ public:
     BOOL m_bSystem;
     CDynLinkLibrary* m_pNextDLL = nullptr;
 
-private:
+  private:
     void join();
 };

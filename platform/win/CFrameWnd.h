@@ -5,7 +5,7 @@
 class CView;
 
 class CFrameWnd : public CWnd {
-public:
+  public:
     // The window name becomes the title.
     BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                 UINT id) override;
@@ -18,9 +18,9 @@ public:
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* view, BOOL notify = TRUE);
 
-protected:
+  protected:
     CString m_strTitle;
 
-private:
+  private:
     CView* m_pViewActive = nullptr;
 };

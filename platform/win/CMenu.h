@@ -6,7 +6,7 @@
 
 // A menu handle owned by the object: the destructor destroys an attached menu.
 class CMenu : public CObject {
-public:
+  public:
     CMenu() = default;
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
@@ -29,6 +29,6 @@ public:
 
     HMENU m_hMenu = nullptr;
 
-private:
+  private:
     BOOL adopt(HMENU menu);
 };

@@ -2,7 +2,7 @@
 
 // Root of the MFC classes. Run-time casts between them are C++ dynamic casts.
 class CObject {
-public:
+  public:
     CObject() = default;
     CObject(const CObject&) = default;
     CObject& operator=(const CObject&) = default;

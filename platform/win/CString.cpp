@@ -11,9 +11,13 @@
 
 namespace {
 
-bool isSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+bool isSpace(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
 
-wchar_t lower(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
+wchar_t lower(wchar_t c) {
+    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
 
 std::wstring wideFormat(LPCWSTR format) {
     // Windows reads %s and %c of a wide format as wide arguments; here that is %ls and %lc.
@@ -34,7 +38,8 @@ std::wstring wideFormat(LPCWSTR format) {
 CString::CString(LPCWSTR text) : m_text(text ? text : L"") {}
 
 CString::CString(LPCWSTR text, int length)
-    : m_text(text && length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring()) {}
+    : m_text(text && length > 0 ? std::wstring(text, static_cast<std::size_t>(length))
+                                : std::wstring()) {}
 
 CString::CString(wchar_t character, int repeat)
     : m_text(repeat > 0 ? static_cast<std::size_t>(repeat) : 0, character) {}
@@ -92,7 +97,9 @@ int CString::Find(LPCWSTR text, int start) const {
     return found == std::wstring::npos ? -1 : static_cast<int>(found);
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const {
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const {
     count = std::max(0, std::min(count, GetLength()));
@@ -105,9 +112,13 @@ CString CString::Mid(int first, int count) const {
     return CString(m_text.data() + first, count);
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+    return Mid(first, GetLength());
+}
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
 
 CString& CString::TrimLeft() {
     std::size_t first = 0;
@@ -135,7 +146,8 @@ BOOL CString::LoadString(UINT id) {
 
 LPWSTR CString::GetBuffer(int minLength) {
     if (minLength < 0) win_model::misuse("CString::GetBuffer: negative length");
-    if (static_cast<std::size_t>(minLength) > m_text.size()) m_text.reserve(static_cast<std::size_t>(minLength));
+    if (static_cast<std::size_t>(minLength) > m_text.size())
+        m_text.reserve(static_cast<std::size_t>(minLength));
     m_text.resize(std::max(m_text.size(), static_cast<std::size_t>(minLength)));
     return m_text.data();
 }
@@ -147,8 +159,10 @@ LPWSTR CString::GetBufferSetLength(int length) {
 }
 
 void CString::ReleaseBuffer(int newLength) {
-    if (newLength > GetLength()) win_model::misuse("CString::ReleaseBuffer: length beyond the buffer");
-    std::size_t length = newLength < 0 ? std::wcslen(m_text.c_str()) : static_cast<std::size_t>(newLength);
+    if (newLength > GetLength())
+        win_model::misuse("CString::ReleaseBuffer: length beyond the buffer");
+    std::size_t length =
+        newLength < 0 ? std::wcslen(m_text.c_str()) : static_cast<std::size_t>(newLength);
     m_text.resize(length);
 }
 
@@ -164,7 +178,8 @@ void CString::Format(LPCWSTR format, ...) {
             m_text.assign(buffer.data(), static_cast<std::size_t>(written));
             return;
         }
-        if (buffer.size() > (1u << 24)) win_model::misuse("CString::Format: result too long or bad format");
+        if (buffer.size() > (1u << 24))
+            win_model::misuse("CString::Format: result too long or bad format");
         buffer.resize(buffer.size() * 4);
     }
 }
@@ -187,9 +202,21 @@ CString operator+(LPCWSTR left, const CString& right) {
     return result;
 }
 
-bool operator==(const CString& left, const CString& right) { return left.str() == right.str(); }
-bool operator==(const CString& left, LPCWSTR right) { return left.str() == (right ? right : L""); }
-bool operator==(LPCWSTR left, const CString& right) { return right == left; }
-bool operator!=(const CString& left, const CString& right) { return !(left == right); }
-bool operator!=(const CString& left, LPCWSTR right) { return !(left == right); }
-bool operator<(const CString& left, const CString& right) { return left.str() < right.str(); }
+bool operator==(const CString& left, const CString& right) {
+    return left.str() == right.str();
+}
+bool operator==(const CString& left, LPCWSTR right) {
+    return left.str() == (right ? right : L"");
+}
+bool operator==(LPCWSTR left, const CString& right) {
+    return right == left;
+}
+bool operator!=(const CString& left, const CString& right) {
+    return !(left == right);
+}
+bool operator!=(const CString& left, LPCWSTR right) {
+    return !(left == right);
+}
+bool operator<(const CString& left, const CString& right) {
+    return left.str() < right.str();
+}

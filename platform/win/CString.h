@@ -6,7 +6,7 @@
 
 // MFC's wide string: UTF-16 code units, which may include NUL characters.
 class CString {
-public:
+  public:
     CString() = default;
     CString(LPCWSTR text);
     CString(LPCWSTR text, int length);
@@ -64,7 +64,7 @@ public:
 
     const std::wstring& str() const { return m_text; }
 
-private:
+  private:
     std::wstring m_text;
 };
 

@@ -4,6 +4,6 @@
 
 // A view: a child window of a frame. Its frame forgets it when it is destroyed.
 class CView : public CWnd {
-public:
+  public:
     ~CView() override;
 };

@@ -8,14 +8,14 @@
 // The application object. Making it makes it the application of the module state, with the
 // running program as its instance and resource handle; there is one at a time.
 class CWinApp : public CWinThread {
-public:
+  public:
     // Without a name the application is named after the program's file name.
     explicit CWinApp(LPCWSTR appName = nullptr);
     ~CWinApp() override;
 
     LPCWSTR m_pszAppName;
 
-private:
+  private:
     std::wstring m_appName;
 };
 

@@ -6,7 +6,7 @@ class CWnd;
 
 // MFC's thread object; the application object is the one of the only thread.
 class CWinThread : public CObject {
-public:
+  public:
     CWinThread();
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;

@@ -8,7 +8,7 @@ class CFrameWnd;
 
 // An MFC window: the object owns its window in the window model and destroys it with itself.
 class CWnd : public CObject {
-public:
+  public:
     CWnd() = default;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;

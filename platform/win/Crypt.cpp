@@ -83,7 +83,8 @@ UINT_PTR add(std::unique_ptr<Object> object) {
 
 Object* find(UINT_PTR handle, Kind kind) {
     auto found = crypt().objects.find(handle);
-    return found != crypt().objects.end() && found->second->kind == kind ? found->second.get() : nullptr;
+    return found != crypt().objects.end() && found->second->kind == kind ? found->second.get()
+                                                                         : nullptr;
 }
 
 BOOL destroy(UINT_PTR handle, Kind kind, DWORD badHandleError) {
@@ -119,7 +120,8 @@ BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR provi
     if (!provider) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::AcquireContext)) return FALSE;
     if (type != PROV_RSA_FULL) return fail(NTE_PROV_TYPE_NOT_DEF);
-    if (providerName && std::wstring(providerName) != MS_DEF_PROV_W) return fail(NTE_KEYSET_NOT_DEF);
+    if (providerName && std::wstring(providerName) != MS_DEF_PROV_W)
+        return fail(NTE_KEYSET_NOT_DEF);
     if (flags & ~CRYPT_NEWKEYSET) return fail(NTE_BAD_FLAGS);
     std::wstring name = container ? container : L"";
     bool exists = crypt().containers.count(name) > 0;
@@ -146,7 +148,8 @@ BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
     if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::GetUserKey)) return FALSE;
     const Container& container = crypt().containers[context->container];
-    bool present = keySpec == AT_SIGNATURE ? container.signature : keySpec == AT_KEYEXCHANGE && container.exchange;
+    bool present = keySpec == AT_SIGNATURE ? container.signature
+                                           : keySpec == AT_KEYEXCHANGE && container.exchange;
     if (!present) return fail(NTE_NO_KEY);
     return keyPairHandle(context->container, keySpec, key);
 }
@@ -162,9 +165,12 @@ BOOL CryptGenKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* 
     return keyPairHandle(context->container, algorithm, key);
 }
 
-BOOL CryptDestroyKey(HCRYPTKEY key) { return destroy(key, Kind::Key, NTE_BAD_KEY); }
+BOOL CryptDestroyKey(HCRYPTKEY key) {
+    return destroy(key, Kind::Key, NTE_BAD_KEY);
+}
 
-BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags, HCRYPTHASH* hash) {
+BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
+                     HCRYPTHASH* hash) {
     if (!find(provider, Kind::Context) || !hash) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::CreateHash)) return FALSE;
     if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
@@ -188,16 +194,20 @@ BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags)
     return TRUE;
 }
 
-BOOL CryptDestroyHash(HCRYPTHASH hash) { return destroy(hash, Kind::Hash, NTE_BAD_HASH); }
+BOOL CryptDestroyHash(HCRYPTHASH hash) {
+    return destroy(hash, Kind::Hash, NTE_BAD_HASH);
+}
 
-BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags, HCRYPTKEY* key) {
+BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
+                    HCRYPTKEY* key) {
     Object* hash = find(baseData, Kind::Hash);
     if (!find(provider, Kind::Context) || !key) return fail(ERROR_INVALID_PARAMETER);
     if (!hash) return fail(NTE_BAD_HASH);
     if (injectedFailure(CryptCall::DeriveKey)) return FALSE;
     if (algorithm != CALG_RC4) return fail(NTE_BAD_ALGID);
     DWORD bits = flags >> 16;
-    if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128)) return fail(NTE_BAD_FLAGS);
+    if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128))
+        return fail(NTE_BAD_FLAGS);
     auto object = std::make_unique<Object>();
     object->kind = Kind::Key;
     // The digest is final once a key is derived from it; the hash takes no more data.
@@ -210,14 +220,15 @@ BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, 
     return TRUE;
 }
 
-BOOL CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length,
-                  DWORD bufferLength) {
+BOOL CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
+                  DWORD* length, DWORD bufferLength) {
     if (injectedFailure(CryptCall::Encrypt)) return FALSE;
     if (length && data && *length > bufferLength) return fail(ERROR_MORE_DATA);
     return runRc4(key, hash, final, flags, data, length);
 }
 
-BOOL CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length) {
+BOOL CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
+                  DWORD* length) {
     if (injectedFailure(CryptCall::Decrypt)) return FALSE;
     return runRc4(key, hash, final, flags, data, length);
 }
@@ -233,6 +244,8 @@ void resetCrypt() {
     crypt().containers.clear();
 }
 
-unsigned openCryptHandles() { return static_cast<unsigned>(crypt().objects.size()); }
+unsigned openCryptHandles() {
+    return static_cast<unsigned>(crypt().objects.size());
+}
 
 }  // namespace win_test

@@ -20,10 +20,14 @@ struct Button {
 
 std::vector<Button> buttonsOf(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {{IDOK, "ok"}, {IDCANCEL, "cancel"}};
-        case MB_YESNOCANCEL: return {{IDYES, "yes"}, {IDNO, "no"}, {IDCANCEL, "cancel"}};
-        case MB_YESNO: return {{IDYES, "yes"}, {IDNO, "no"}};
-        default: return {{IDOK, "ok"}};
+        case MB_OKCANCEL:
+            return {{IDOK, "ok"}, {IDCANCEL, "cancel"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "yes"}, {IDNO, "no"}, {IDCANCEL, "cancel"}};
+        case MB_YESNO:
+            return {{IDYES, "yes"}, {IDNO, "no"}};
+        default:
+            return {{IDOK, "ok"}};
     }
 }
 
@@ -33,7 +37,8 @@ int askOnTerminal(HWND, const std::wstring& text, const std::wstring& caption, U
     int fallback = DefaultMessageBoxAnswer(type);
     if (!isatty(STDIN_FILENO)) return fallback;
     std::string choices;
-    for (const Button& button : buttons) choices += (choices.empty() ? "" : "/") + std::string(button.label);
+    for (const Button& button : buttons)
+        choices += (choices.empty() ? "" : "/") + std::string(button.label);
     std::printf("(%s) ", choices.c_str());
     std::fflush(stdout);
     std::string answer;
@@ -62,7 +67,8 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
     if (topic != std::wstring::npos) name.erase(topic);
     if (!exists(win_model::utf8(name))) return nullptr;
     HWND& window = windowsByType[type];
-    if (!IsWindow(window)) window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
+    if (!IsWindow(window))
+        window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
     return window;
 }
 
@@ -119,39 +125,45 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
 }
 
 MessageBoxRecorder::MessageBoxRecorder()
-    : m_previous(SetMessageBoxHandler([this](HWND owner, const std::wstring& text,
-                                             const std::wstring& caption, UINT type) {
-          calls.push_back({owner, text, caption, type});
-          if (answers.empty()) return DefaultMessageBoxAnswer(type);
-          int answer = answers.front();
-          answers.pop_front();
-          return answer;
-      })) {}
+    : m_previous(SetMessageBoxHandler(
+          [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+              calls.push_back({owner, text, caption, type});
+              if (answers.empty()) return DefaultMessageBoxAnswer(type);
+              int answer = answers.front();
+              answers.pop_front();
+              return answer;
+          })) {}
 
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHandler(std::move(m_previous)); }
+MessageBoxRecorder::~MessageBoxRecorder() {
+    SetMessageBoxHandler(std::move(m_previous));
+}
 
 HtmlHelpRecorder::HtmlHelpRecorder()
-    : m_previous(SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
-          Call call{caller, copy(file), command, data, std::nullopt, std::nullopt, workingDirectory()};
-          if (command == HH_KEYWORD_LOOKUP && data) {
-              const auto* link = reinterpret_cast<const HH_AKLINK*>(data);
-              call.keywordLink = KeywordLink{link->cbStruct, link->fReserved, copy(link->pszKeywords),
-                                             copy(link->pszUrl), copy(link->pszMsgText),
-                                             copy(link->pszMsgTitle), copy(link->pszWindow),
-                                             link->fIndexOnFail};
-          }
-          if (command == HH_DISPLAY_SEARCH && data) {
-              const auto* query = reinterpret_cast<const HH_FTS_QUERY*>(data);
-              call.searchQuery = SearchQuery{query->cbStruct, query->fUniCodeStrings,
-                                             copy(query->pszSearchQuery), query->iProximity,
-                                             query->fStemmedSearch, query->fTitleOnly,
-                                             query->fExecute, copy(query->pszWindow)};
-          }
-          calls.push_back(std::move(call));
-          if (answers.empty()) return HWND(nullptr);
-          HWND answer = answers.front();
-          answers.pop_front();
-          return answer;
-      })) {}
+    : m_previous(
+          SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
+              Call call{caller,       copy(file),   command,           data,
+                        std::nullopt, std::nullopt, workingDirectory()};
+              if (command == HH_KEYWORD_LOOKUP && data) {
+                  const auto* link = reinterpret_cast<const HH_AKLINK*>(data);
+                  call.keywordLink = KeywordLink{link->cbStruct,          link->fReserved,
+                                                 copy(link->pszKeywords), copy(link->pszUrl),
+                                                 copy(link->pszMsgText),  copy(link->pszMsgTitle),
+                                                 copy(link->pszWindow),   link->fIndexOnFail};
+              }
+              if (command == HH_DISPLAY_SEARCH && data) {
+                  const auto* query = reinterpret_cast<const HH_FTS_QUERY*>(data);
+                  call.searchQuery = SearchQuery{
+                      query->cbStruct,   query->fUniCodeStrings, copy(query->pszSearchQuery),
+                      query->iProximity, query->fStemmedSearch,  query->fTitleOnly,
+                      query->fExecute,   copy(query->pszWindow)};
+              }
+              calls.push_back(std::move(call));
+              if (answers.empty()) return HWND(nullptr);
+              HWND answer = answers.front();
+              answers.pop_front();
+              return answer;
+          })) {}
 
-HtmlHelpRecorder::~HtmlHelpRecorder() { SetHtmlHelpHandler(std::move(m_previous)); }
+HtmlHelpRecorder::~HtmlHelpRecorder() {
+    SetHtmlHelpHandler(std::move(m_previous));
+}

@@ -4,12 +4,15 @@
 #include "CView.h"
 #include "WinModel.h"
 
-CWnd::~CWnd() { DestroyWindow(); }
+CWnd::~CWnd() {
+    DestroyWindow();
+}
 
 BOOL CWnd::Create(LPCWSTR, LPCWSTR windowName, DWORD style, const RECT&, CWnd* parent, UINT) {
     if (m_hWnd) win_model::misuse("CWnd::Create: the window exists already");
-    m_hWnd = win_model::createWindow(windowName ? windowName : L"", parent ? parent->m_hWnd : nullptr,
-                                     (style & WS_VISIBLE) != 0, this);
+    m_hWnd =
+        win_model::createWindow(windowName ? windowName : L"", parent ? parent->m_hWnd : nullptr,
+                                (style & WS_VISIBLE) != 0, this);
     return TRUE;
 }
 
@@ -27,13 +30,21 @@ void CWnd::GetWindowText(CString& text) const {
     text.ReleaseBuffer(copied);
 }
 
-void CWnd::SetWindowText(LPCWSTR text) { SetWindowTextW(m_hWnd, text); }
+void CWnd::SetWindowText(LPCWSTR text) {
+    SetWindowTextW(m_hWnd, text);
+}
 
-BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+BOOL CWnd::ShowWindow(int command) {
+    return ::ShowWindow(m_hWnd, command);
+}
 
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsWindowVisible() const {
+    return ::IsWindowVisible(m_hWnd);
+}
 
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetParent() const {
+    return FromHandle(::GetParent(m_hWnd));
+}
 
 CFrameWnd* CWnd::GetParentFrame() const {
     for (HWND parent = ::GetParent(m_hWnd); parent; parent = ::GetParent(parent))
@@ -41,7 +52,9 @@ CFrameWnd* CWnd::GetParentFrame() const {
     return nullptr;
 }
 
-CWnd* CWnd::FromHandle(HWND window) { return win_model::ownerOf(window); }
+CWnd* CWnd::FromHandle(HWND window) {
+    return win_model::ownerOf(window);
+}
 
 BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                        CWnd* parent, UINT id) {
@@ -49,9 +62,13 @@ BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const
     return CWnd::Create(className, windowName, style, rect, parent, id);
 }
 
-CFrameWnd* CFrameWnd::GetActiveFrame() { return this; }
+CFrameWnd* CFrameWnd::GetActiveFrame() {
+    return this;
+}
 
-void CFrameWnd::SetActiveView(CView* view, BOOL) { m_pViewActive = view; }
+void CFrameWnd::SetActiveView(CView* view, BOOL) {
+    m_pViewActive = view;
+}
 
 CView::~CView() {
     CFrameWnd* frame = GetParentFrame();
@@ -69,7 +86,8 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const {
 }
 
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child) {
-    if (child && child->GetMDIFrame() != this) win_model::misuse("MDIActivate: not a child frame of this frame");
+    if (child && child->GetMDIFrame() != this)
+        win_model::misuse("MDIActivate: not a child frame of this frame");
     m_pActiveChild = child;
 }
 
@@ -78,4 +96,6 @@ CMDIChildWnd::~CMDIChildWnd() {
     if (frame && frame->m_pActiveChild == this) frame->m_pActiveChild = nullptr;
 }
 
-CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const { return DYNAMIC_DOWNCAST(CMDIFrameWnd, GetParentFrame()); }
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    return DYNAMIC_DOWNCAST(CMDIFrameWnd, GetParentFrame());
+}

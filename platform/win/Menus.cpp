@@ -83,11 +83,17 @@ bool locate(HMENU handle, UINT position, UINT flags, Menu*& owner, std::size_t& 
 
 }  // namespace
 
-HMENU CreateMenu() { return create(); }
+HMENU CreateMenu() {
+    return create();
+}
 
-HMENU CreatePopupMenu() { return create(); }
+HMENU CreatePopupMenu() {
+    return create();
+}
 
-BOOL IsMenu(HMENU menu) { return menus().count(menu) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU menu) {
+    return menus().count(menu) ? TRUE : FALSE;
+}
 
 BOOL DestroyMenu(HMENU handle) {
     Menu* menu = find(handle);
@@ -135,14 +141,16 @@ int GetMenuItemCount(HMENU handle) {
 
 UINT GetMenuItemID(HMENU handle, int position) {
     Menu* menu = find(handle);
-    if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size()) return kNoId;
+    if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size())
+        return kNoId;
     const Item& item = menu->items[static_cast<std::size_t>(position)];
     return item.subMenu ? kNoId : item.id;
 }
 
 HMENU GetSubMenu(HMENU handle, int position) {
     Menu* menu = find(handle);
-    if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size()) return nullptr;
+    if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size())
+        return nullptr;
     return menu->items[static_cast<std::size_t>(position)].subMenu;
 }
 

@@ -35,7 +35,9 @@ Modules& modules() {
     return *instance;
 }
 
-HINSTANCE handleOf(Module* module) { return reinterpret_cast<HINSTANCE>(module); }
+HINSTANCE handleOf(Module* module) {
+    return reinterpret_cast<HINSTANCE>(module);
+}
 
 bool endsWithNoCase(const std::string& text, const char* suffix) {
     std::size_t n = std::strlen(suffix);
@@ -49,7 +51,8 @@ bool exists(const std::string& path) {
 
 std::string platformDirectory() {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) || !info.dli_fname) return std::string();
+    if (!dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) || !info.dli_fname)
+        return std::string();
     std::string path = info.dli_fname;
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -76,10 +79,13 @@ void* ownSymbol(void* library, const char* name) {
     link_map* map = nullptr;
     Dl_info info{};
     if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !dladdr(symbol, &info)) return nullptr;
-    return info.dli_fname && map && std::strcmp(info.dli_fname, map->l_name) == 0 ? symbol : nullptr;
+    return info.dli_fname && map && std::strcmp(info.dli_fname, map->l_name) == 0 ? symbol
+                                                                                  : nullptr;
 }
 
-HINSTANCE programHandle() { return handleOf(&modules().program); }
+HINSTANCE programHandle() {
+    return handleOf(&modules().program);
+}
 
 Module* find(HINSTANCE instance) {
     if (!instance || instance == programHandle()) return &modules().program;
@@ -115,7 +121,8 @@ HINSTANCE LoadLibraryW(LPCWSTR fileName) {
     module->library = library;
     module->references = 1;
     module->fileName = fileName;
-    module->strings = static_cast<const NkStringResource*>(ownSymbol(library, NK_STRING_TABLE_SYMBOL));
+    module->strings =
+        static_cast<const NkStringResource*>(ownSymbol(library, NK_STRING_TABLE_SYMBOL));
     auto* count = static_cast<const unsigned*>(ownSymbol(library, NK_STRING_TABLE_SIZE_SYMBOL));
     module->stringCount = module->strings && count ? *count : 0;
     HINSTANCE handle = handleOf(module.get());
@@ -136,7 +143,8 @@ BOOL FreeLibrary(HINSTANCE instance) {
         return FALSE;
     }
     auto found = modules().loaded.find(instance);
-    if (found == modules().loaded.end()) win_model::misuse("FreeLibrary: the handle is not a loaded library");
+    if (found == modules().loaded.end())
+        win_model::misuse("FreeLibrary: the handle is not a loaded library");
     if (--found->second->references > 0) return TRUE;
     void* library = found->second->library;
     auto entry = reinterpret_cast<DllMainFunction>(ownSymbol(library, "DllMain"));
@@ -176,8 +184,9 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
         return 0;
     }
     const NkStringResource* end = module->strings + module->stringCount;
-    const NkStringResource* found = std::lower_bound(
-        module->strings, end, id, [](const NkStringResource& entry, UINT key) { return entry.id < key; });
+    const NkStringResource* found =
+        std::lower_bound(module->strings, end, id,
+                         [](const NkStringResource& entry, UINT key) { return entry.id < key; });
     if (found == end || found->id != id) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         if (buffer && maxCount > 0) buffer[0] = L'\0';

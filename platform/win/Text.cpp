@@ -8,8 +8,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHigh(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLow(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHigh(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLow(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -63,10 +67,12 @@ char32_t decodeUtf8(const char* text, std::size_t length, std::size_t& i) {
     char32_t cp = lead & (0x7F >> size);
     static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     for (int k = 1; k < size; ++k) {
-        if (i >= length || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return kReplacement;
+        if (i >= length || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return kReplacement;
         cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
-    if (cp < kSmallest[size] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    if (cp < kSmallest[size] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kReplacement;
     return cp;
 }
 
@@ -78,7 +84,9 @@ std::wstring toUtf16(const char* text, std::size_t length) {
     return out;
 }
 
-bool knownCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8; }
+bool knownCodePage(UINT codePage) {
+    return codePage == CP_ACP || codePage == CP_UTF8;
+}
 
 // Copies the converted text (NUL included when the input had it) or tells the size needed.
 template <typename Char, typename Text>
@@ -111,14 +119,19 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR ou
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::size_t count = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
+    std::size_t count =
+        length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(length);
     return deliver(toUtf16(text, count), out, outSize);
 }
 
 namespace win_model {
 
-std::string utf8(const std::wstring& text) { return toUtf8(text.data(), text.size()); }
+std::string utf8(const std::wstring& text) {
+    return toUtf8(text.data(), text.size());
+}
 
-std::wstring fromUtf8(const std::string& text) { return toUtf16(text.data(), text.size()); }
+std::wstring fromUtf8(const std::string& text) {
+    return toUtf16(text.data(), text.size());
+}
 
 }  // namespace win_model

@@ -12,7 +12,8 @@
 // with one window per window type, null otherwise.
 using MessageBoxHandler = std::function<int(HWND owner, const std::wstring& text,
                                             const std::wstring& caption, UINT type)>;
-using HtmlHelpHandler = std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
+using HtmlHelpHandler =
+    std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
 
 // Each returns the handler it replaces; an empty handler restores the default.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

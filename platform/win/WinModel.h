@@ -20,6 +20,8 @@ std::string utf8(const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
 
 // Misuse of the platform by its caller: thrown, never passed over in silence.
-[[noreturn]] inline void misuse(const std::string& what) { throw std::logic_error(what); }
+[[noreturn]] inline void misuse(const std::string& what) {
+    throw std::logic_error(what);
+}
 
 }  // namespace win_model

@@ -10,7 +10,7 @@
 // For tests: while alive, records every message box and answers as scripted (then with the
 // style's default button).
 class MessageBoxRecorder {
-public:
+  public:
     struct Call {
         HWND owner;
         std::wstring text;
@@ -26,14 +26,14 @@ public:
     std::vector<Call> calls;
     std::deque<int> answers;
 
-private:
+  private:
     MessageBoxHandler m_previous;
 };
 
 // For tests: while alive, records every HTML Help call with copies of the records it points to,
 // and answers as scripted (then with null).
 class HtmlHelpRecorder {
-public:
+  public:
     struct KeywordLink {
         int cbStruct;
         BOOL fReserved;
@@ -66,6 +66,6 @@ public:
     std::vector<Call> calls;
     std::deque<HWND> answers;
 
-private:
+  private:
     HtmlHelpHandler m_previous;
 };

@@ -72,11 +72,17 @@ void detachOwner(HWND window) {
 
 }  // namespace win_model
 
-DWORD GetLastError() { return model().lastError; }
+DWORD GetLastError() {
+    return model().lastError;
+}
 
-void SetLastError(DWORD error) { model().lastError = error; }
+void SetLastError(DWORD error) {
+    model().lastError = error;
+}
 
-BOOL IsWindow(HWND window) { return model().windows.count(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return model().windows.count(window) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND window) {
     // As on Windows: visible only when the window and all its parents are.
@@ -130,7 +136,9 @@ int GetWindowTextLengthW(HWND window) {
     return w ? static_cast<int>(w->text.size()) : 0;
 }
 
-HWND GetFocus() { return model().focus; }
+HWND GetFocus() {
+    return model().focus;
+}
 
 HWND SetFocus(HWND window) {
     HWND previous = model().focus;

@@ -15,18 +15,18 @@ namespace {
 int g_destroyed = 0;
 
 class ICounter : public IAfInterface {
-public:
+  public:
     virtual int count() = 0;
 };
 
 class Counter : public ZObject, public ICounter, public AfInterface<Counter> {
-public:
+  public:
     ~Counter() override { ++g_destroyed; }
     int count() override { return 7; }
 };
 
 class Action : public AfAction {
-public:
+  public:
     explicit Action(const ZString& name) : AfAction(name) {}
     bool isExecutable(AfActionCallingContext& context) override {
         seen = context.getParameter(ZString(L"MenuAction"));
@@ -65,7 +65,8 @@ TEST(AfModule, NamingRulesAndRegistry) {
         EXPECT_EQ(text.getText(), L"Test category");
     }
     EXPECT_EQ(AfModule::findModule(L"NkTest"), nullptr);
-    EXPECT_EQ(GetModuleHandleW(L"NkTestRes.dll"), nullptr) << "the resource module goes with its module";
+    EXPECT_EQ(GetModuleHandleW(L"NkTestRes.dll"), nullptr)
+        << "the resource module goes with its module";
     AfModule missing(L"Missing", false, 0.0);
     EXPECT_EQ(missing.getResourceHandle(), nullptr);
 }
@@ -93,8 +94,8 @@ TEST(AfActionManager, ActionsAndShortTexts) {
 
 TEST(AfInterfaceRegistry, RegistrationLivesWithItsRegistrator) {
     {
-        AfInterfaceRegistrator registration(L"Counter:ICounter", 20, &AfBaseClass<Counter>::createInstance,
-                                            L"NKTools", 0);
+        AfInterfaceRegistrator registration(L"Counter:ICounter", 20,
+                                            &AfBaseClass<Counter>::createInstance, L"NKTools", 0);
         const AfInterfaceRegistry::Entry* entry = AfInterfaceRegistry::find(L"Counter:ICounter");
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->kind, 20);

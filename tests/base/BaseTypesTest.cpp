@@ -17,19 +17,21 @@ std::vector<ZString> tokens(const ZString& text, const ZString& separators) {
     ZStringTokenizer tokenizer(text, separators);
     std::vector<ZString> all;
     ZString token;
-    for (bool more = tokenizer.first(token); more; more = tokenizer.next(token)) all.push_back(token);
+    for (bool more = tokenizer.first(token); more; more = tokenizer.next(token))
+        all.push_back(token);
     EXPECT_EQ(all.size(), tokenizer.getTokenCount()) << text.toUtf8();
     return all;
 }
 
 class TraceCapture {
-public:
+  public:
     TraceCapture()
-        : m_previous(ZAssertAndTrace::setSink([this](const ZTraceRecord& r) { records.push_back(r); })) {}
+        : m_previous(
+              ZAssertAndTrace::setSink([this](const ZTraceRecord& r) { records.push_back(r); })) {}
     ~TraceCapture() { ZAssertAndTrace::setSink(m_previous); }
     std::vector<ZTraceRecord> records;
 
-private:
+  private:
     ZAssertAndTrace::Sink m_previous;
 };
 

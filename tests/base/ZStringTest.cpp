@@ -37,11 +37,11 @@ TEST(ZString, InvalidUtf8BecomesReplacementCharacters) {
         std::wstring expected;
     };
     const Case cases[] = {
-        {"a\x80z", L"a\uFFFDz"},               // lone continuation byte
-        {"a\xC3", L"a\uFFFD"},                 // truncated sequence at the end
-        {"\xC0\x80", L"\uFFFD"},               // overlong NUL
-        {"\xED\xA0\x80", L"\uFFFD"},           // encoded surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD"},       // above U+10FFFF
+        {"a\x80z", L"a\uFFFDz"},          // lone continuation byte
+        {"a\xC3", L"a\uFFFD"},            // truncated sequence at the end
+        {"\xC0\x80", L"\uFFFD"},          // overlong NUL
+        {"\xED\xA0\x80", L"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD"},  // above U+10FFFF
         {"\xFF", L"\uFFFD"},
     };
     for (const Case& c : cases) EXPECT_EQ(ZString::fromUtf8(c.bytes), c.expected) << c.bytes;
@@ -61,10 +61,17 @@ TEST(ZString, GetAcceptsOnlyUnsigned32BitDecimals) {
         unsigned value;
     };
     const Case cases[] = {
-        {L"0", true, 0},           {L"007", true, 7},       {L"4294967295", true, 4294967295u},
-        {L"4294967296", false, 0}, {L"", false, 0},         {L"-1", false, 0},
-        {L"+1", false, 0},         {L" 1", false, 0},       {L"1 ", false, 0},
-        {L"12a", false, 0},        {L"99999999999999999999", false, 0},
+        {L"0", true, 0},
+        {L"007", true, 7},
+        {L"4294967295", true, 4294967295u},
+        {L"4294967296", false, 0},
+        {L"", false, 0},
+        {L"-1", false, 0},
+        {L"+1", false, 0},
+        {L" 1", false, 0},
+        {L"1 ", false, 0},
+        {L"12a", false, 0},
+        {L"99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         unsigned value = 12345;

@@ -16,7 +16,9 @@ struct UsedActionsAccess : NKShortTextManager {
     }
 };
 
-NKShortTextManager& manager() { return *NKShortTextManager::getInstance(); }
+NKShortTextManager& manager() {
+    return *NKShortTextManager::getInstance();
+}
 
 struct Stored {
     bool found;
@@ -30,7 +32,7 @@ Stored idOf(const ZString& key, bool all) {
 }
 
 class ShortTextManager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { UsedActionsAccess::clearAll(); }
 };
 
@@ -83,9 +85,12 @@ TEST_F(ShortTextManager, IdRangesWithAndWithoutAll) {
         Stored withAll;
     };
     const Case cases[] = {
-        {0, {false, 0}, {true, 0}},           {1, {true, 1}, {true, 1}},
-        {35000, {true, 35000}, {true, 35000}}, {35001, {false, 0}, {true, 35001}},
-        {38999, {false, 0}, {true, 38999}},   {39000, {true, 39000}, {true, 39000}},
+        {0, {false, 0}, {true, 0}},
+        {1, {true, 1}, {true, 1}},
+        {35000, {true, 35000}, {true, 35000}},
+        {35001, {false, 0}, {true, 35001}},
+        {38999, {false, 0}, {true, 38999}},
+        {39000, {true, 39000}, {true, 39000}},
     };
     for (const Case& c : cases) {
         manager().addShortTextID(L"Key", c.stored);
@@ -106,11 +111,11 @@ TEST_F(ShortTextManager, ShortTextIsTheSecondLineOfTheResource) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {1, true, L"File"},                  // no line feed: whole
-        {32771, true, L"New Project"},       // one line feed
-        {32790, true, L"Draw"},              // two: between the first two
-        {41, true, L"   "},                  // white space is text
-        {9999, false, L""},                  // no such string: empty, whatever came in
+        {1, true, L"File"},             // no line feed: whole
+        {32771, true, L"New Project"},  // one line feed
+        {32790, true, L"Draw"},         // two: between the first two
+        {41, true, L"   "},             // white space is text
+        {9999, false, L""},             // no such string: empty, whatever came in
     };
     for (const Case& c : cases) {
         manager().addShortTextID(L"Key", c.id);
@@ -144,7 +149,8 @@ TEST_F(ShortTextManager, ChainIdsLoadThroughMfc) {
         EXPECT_EQ(text, L"Chain short text");
         manager().addShortTextID(L"Chained", 10);
         EXPECT_TRUE(manager().getShortText(text, L"Chained"));
-        EXPECT_EQ(text, L"Analysis") << "other ids come from the library's resource module, not the chain";
+        EXPECT_EQ(text, L"Analysis")
+            << "other ids come from the library's resource module, not the chain";
     }
     FreeLibrary(strings);
 }
@@ -155,9 +161,7 @@ TEST_F(ShortTextManager, ClearRegistersWithTheActionManager) {
     UsedActionsAccess::clearAll();
     EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), &manager());
     EXPECT_FALSE(idOf(L"Key", true).found);
-    {
-        NKShortTextManager copy(manager());
-    }
+    { NKShortTextManager copy(manager()); }
     EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), &manager())
         << "a copy's end leaves the instance registered";
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Afx.h"
 #include "AfActionManager.h"
 #include "AfInterfaceRegistrator.h"
 #include "AfModule.h"
+#include "Afx.h"
 #include "WinTestHooks.h"
 #include "ZLifecycleLog.h"
 #include "ZTraceState.h"
@@ -37,23 +37,19 @@ bool isMapped() {
 }
 
 const std::vector<std::string> kLoadOrder = {
-    "+trace NKTools",
-    "+interface None:INkEnableDisableMenue",
-    "+interface INKCallHelp",
-    "+interface NkIsViewOpenCondition:INkEnableDisableMenue",
+    "+trace NKTools",         "+interface None:INkEnableDisableMenue",
+    "+interface INKCallHelp", "+interface NkIsViewOpenCondition:INkEnableDisableMenue",
     "+module NKTools",
 };
 
 const std::vector<std::string> kUnloadOrder = {
-    "-module NKTools",
-    "-interface NkIsViewOpenCondition:INkEnableDisableMenue",
-    "-interface INKCallHelp",
-    "-interface None:INkEnableDisableMenue",
+    "-module NKTools",        "-interface NkIsViewOpenCondition:INkEnableDisableMenue",
+    "-interface INKCallHelp", "-interface None:INkEnableDisableMenue",
     "-trace NKTools",
 };
 
 class LoadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_events.clear();
         ZLifecycleLog::setObserver(record);
@@ -91,16 +87,20 @@ TEST_F(LoadTest, ShortTextManagerWithdrawsItsRegistrationAtUnload) {
     ASSERT_NE(library, nullptr);
     // The host does not link the library, so it reaches the manager by its exported names; a
     // member function takes its object as the first argument in this ABI.
-    auto getInstance = reinterpret_cast<void* (*)()>(GetProcAddress(library, "_ZN18NKShortTextManager11getInstanceEv"));
-    auto clear = reinterpret_cast<void (*)(void*)>(GetProcAddress(library, "_ZN18NKShortTextManager5clearEv"));
+    auto getInstance = reinterpret_cast<void* (*)()>(
+        GetProcAddress(library, "_ZN18NKShortTextManager11getInstanceEv"));
+    auto clear = reinterpret_cast<void (*)(void*)>(
+        GetProcAddress(library, "_ZN18NKShortTextManager5clearEv"));
     ASSERT_TRUE(getInstance && clear);
     clear(getInstance());
-    EXPECT_EQ(static_cast<void*>(AfActionManager::getInstance()->getShortTextManager()), getInstance());
+    EXPECT_EQ(static_cast<void*>(AfActionManager::getInstance()->getShortTextManager()),
+              getInstance());
     g_events.clear();
     FreeLibrary(library);
     EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), nullptr);
     std::vector<std::string> expected = kUnloadOrder;
-    expected.insert(expected.begin() + 1, "-shortTextManager ");  // made 17th, after the module's 20th
+    expected.insert(expected.begin() + 1,
+                    "-shortTextManager ");  // made 17th, after the module's 20th
     EXPECT_EQ(g_events, expected);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // A host module whose own start and end report as told.
 class HostModule : public NkMdiModule {
-public:
+  public:
     explicit HostModule(const wchar_t* name) : NkMdiModule(name, true, 5.0) {}
     bool init() override { return initResult; }
     bool exit() override { return exitResult; }
@@ -24,9 +24,10 @@ public:
 };
 
 class NkMdiModuleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        m_previous = ZAssertAndTrace::setSink([this](const ZTraceRecord& r) { trace.push_back(r); });
+        m_previous =
+            ZAssertAndTrace::setSink([this](const ZTraceRecord& r) { trace.push_back(r); });
         setOrbPath(ZString::fromUtf8(dir.path().string()));
         std::filesystem::create_directory(dir.path() / "cfg");
         unsetenv("QV4_DEVMODE");
@@ -43,7 +44,8 @@ protected:
 
     std::string developerFile(const std::string& layer) {
         return dir.write("cfg/" + layer + ".xml",
-                         "<settings><setting name=\"DevRead\" type=\"DS_STRING\"><value>yes</value></setting></settings>");
+                         "<settings><setting name=\"DevRead\" "
+                         "type=\"DS_STRING\"><value>yes</value></setting></settings>");
     }
 
     std::vector<const ZTraceRecord*> records(ZTraceRecord::Kind kind) const {
@@ -56,7 +58,7 @@ protected:
     TempDir dir;
     std::vector<ZTraceRecord> trace;
 
-private:
+  private:
     ZAssertAndTrace::Sink m_previous;
 };
 
@@ -69,8 +71,8 @@ TEST_F(NkMdiModuleTest, DeveloperModeOnlyForOnInAnyCase) {
         const char* value;  // null: not set
         bool reads;
     };
-    const Case cases[] = {{"_ON_", true},  {"_on_", true},  {"_On_", true}, {"ON", false},
-                          {"_ON", false},  {" _ON_", false}, {"", false},   {nullptr, false}};
+    const Case cases[] = {{"_ON_", true}, {"_on_", true},   {"_On_", true}, {"ON", false},
+                          {"_ON", false}, {" _ON_", false}, {"", false},    {nullptr, false}};
     for (const Case& c : cases) {
         if (c.value)
             setenv("QV4_DEVMODE", c.value, 1);
@@ -132,7 +134,8 @@ TEST_F(NkMdiModuleTest, FailedLoadIsReportedOnlyWithTheTraceOnAndTriedAgain) {
     EXPECT_EQ(module.getMdiResDLLHandle(), nullptr);
     auto reports = records(ZTraceRecord::Kind::Debug);
     ASSERT_EQ(reports.size(), 2u) << "each try is reported";
-    EXPECT_EQ(reports[0]->text, L"Laden der MDI-Ressource MissingMdiRes.dll f\u00FCr Missing ging schief.");
+    EXPECT_EQ(reports[0]->text,
+              L"Laden der MDI-Ressource MissingMdiRes.dll f\u00FCr Missing ging schief.");
     EXPECT_EQ(reports[0]->file, ".\\NkMdiModule.cpp");
     EXPECT_EQ(reports[0]->line, 139);
     ZTraceState::setState(L"NKTools", false);

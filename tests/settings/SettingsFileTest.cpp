@@ -34,7 +34,8 @@ const char kSample[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(SettingsFile, ReadMergesIntoTheStore) {
     addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Old", L"Older"});
     addString(L"STATION.Kept.s", {L"kept"});
-    ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)), ZSettings::createMissing, ZString());
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)),
+                            ZSettings::createMissing, ZString());
     EXPECT_EQ(ZSettings::getUIntSetting(L"STATION.SYSTEM.Menus.File.MenuID", 0), 128u);
     EXPECT_EQ(ZSettings::getCountOfValues(L"STATION.SYSTEM.Menus.File.ModuleName"), 1u);
     EXPECT_EQ(ZSettings::getStringSetting(L"STATION.SYSTEM.Menus.File.ModuleName", 0), L"Base");
@@ -53,7 +54,8 @@ TEST_F(SettingsFile, ReadIntoATargetNodeAndWithoutCreation) {
 }
 
 TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
-    ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)), ZSettings::createMissing, ZString());
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)),
+                            ZSettings::createMissing, ZString());
     ZString awkward = L"tab\tline\ncr\r<&>\"'\u00FC\U0001F600  ";
     addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail "});
     ZString controls = L"bell\a";
@@ -63,7 +65,8 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
 
     std::string first = snapshot();
     reset();
-    ZSettings::readSettings(ZString::fromUtf8(dir.write("again.xml", first)), ZSettings::createMissing, ZString());
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("again.xml", first)),
+                            ZSettings::createMissing, ZString());
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 0), awkward);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 2), L" lead and trail ");
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.raw", 0), controls);
@@ -109,12 +112,15 @@ TEST_F(SettingsFile, BadFilesAreRefusedWholeWithFileLineAndColumn) {
     for (int i = 0; i < 300; ++i) deep += "<node name=\"n\">";
     std::string bomb =
         "<?xml version=\"1.0\"?><!DOCTYPE settings [<!ENTITY a \"aaaaaaaaaa\">"
-        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
+        "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
         "<settings><setting name=\"s\" type=\"DS_STRING\"><value>&c;</value></setting></settings>";
     std::string large = "<settings>\n<node name=\"Big\">\n";
     for (int i = 0; i < 60000; ++i)
-        large += "<setting name=\"s" + std::to_string(i) + "\" type=\"DS_STRING\"><value>some text</value></setting>\n";
-    large += "<setting name=\"late\" type=\"DS_UINT\"><value>nan</value></setting>\n</node></settings>";
+        large += "<setting name=\"s" + std::to_string(i) +
+                 "\" type=\"DS_STRING\"><value>some text</value></setting>\n";
+    large +=
+        "<setting name=\"late\" type=\"DS_UINT\"><value>nan</value></setting>\n</node></settings>";
     const std::string setting = "<settings><node name=\"A\"><setting name=\"s\" type=\"";
 
     struct Case {
@@ -129,15 +135,20 @@ TEST_F(SettingsFile, BadFilesAreRefusedWholeWithFileLineAndColumn) {
         {"truncated", "<settings>\n<node name=\"A\">", ":2:", "no element found"},
         {"wrong root", "<config/>", ":1:", "root element"},
         {"unknown element", "<settings><group/></settings>", ":1:", "unexpected element <group>"},
-        {"unknown type", setting + "DS_FLOAT\"/></node></settings>", ":1:", "unknown type DS_FLOAT"},
-        {"not a number", setting + "DS_UINT\"><value>12x</value></setting></node></settings>", ":1:", "not an unsigned"},
-        {"overflow", setting + "DS_UINT\"><value>4294967296</value></setting></node></settings>", ":1:", "not an unsigned"},
+        {"unknown type", setting + "DS_FLOAT\"/></node></settings>",
+         ":1:", "unknown type DS_FLOAT"},
+        {"not a number", setting + "DS_UINT\"><value>12x</value></setting></node></settings>",
+         ":1:", "not an unsigned"},
+        {"overflow", setting + "DS_UINT\"><value>4294967296</value></setting></node></settings>",
+         ":1:", "not an unsigned"},
         {"dotted name", "<settings><node name=\"A.B\"/></settings>", ":1:", "dot"},
         {"no name", "<settings><node/></settings>", ":1:", "without a name"},
         {"text outside a value", "<settings>stray</settings>", ":1:", "text outside a value"},
         {"deep nesting", deep, ":1:", "nested deeper"},
         {"entity bomb", bomb, ":1:", "document type declarations are not allowed"},
-        {"invalid UTF-8", setting + "DS_STRING\"><value>\xff\xfe</value></setting></node></settings>", ":1:", "not well-formed"},
+        {"invalid UTF-8",
+         setting + "DS_STRING\"><value>\xff\xfe</value></setting></node></settings>",
+         ":1:", "not well-formed"},
         {"several megabytes", large, ":60003:", "not an unsigned"},
     };
     addString(L"A.s", {L"before"});
@@ -158,9 +169,11 @@ TEST_F(SettingsFile, BadFilesAreRefusedWholeWithFileLineAndColumn) {
 
 TEST_F(SettingsFile, MissingFileIsAClearError) {
     try {
-        ZSettings::readSettings(ZString::fromUtf8(dir.file("none.xml")), ZSettings::createMissing, ZString());
+        ZSettings::readSettings(ZString::fromUtf8(dir.file("none.xml")), ZSettings::createMissing,
+                                ZString());
         ADD_FAILURE() << "accepted";
     } catch (const ZBaseException& error) {
-        EXPECT_NE(std::string(error.what()).find("none.xml: cannot open"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("none.xml: cannot open"), std::string::npos)
+            << error.what();
     }
 }

@@ -128,18 +128,24 @@ TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {
     };
     const Case cases[] = {
         {"index beyond count", [] { ZSettings::setStringSetting(L"N.s", L"x", 2); }, "beyond"},
-        {"missing setting", [] { ZSettings::setStringSetting(L"N.none", L"x", 0); }, "does not exist"},
-        {"text into a number", [] { ZSettings::setStringSetting(L"N.u", L"ten", 0); }, "not an unsigned"},
-        {"empty path element", [] { ZSettings::getStringSetting(L"N..s", 0); }, "empty path element"},
+        {"missing setting", [] { ZSettings::setStringSetting(L"N.none", L"x", 0); },
+         "does not exist"},
+        {"text into a number", [] { ZSettings::setStringSetting(L"N.u", L"ten", 0); },
+         "not an unsigned"},
+        {"empty path element", [] { ZSettings::getStringSetting(L"N..s", 0); },
+         "empty path element"},
         {"empty name", [] { ZSettings::existSetting(L"N.", true); }, "empty setting name"},
-        {"unknown type", [] { ZSettings::addStringSetting(L"N.t", L"DS_FLOAT", nullptr, ZSettings::noCreation); }, "unknown data type"},
+        {"unknown type",
+         [] { ZSettings::addStringSetting(L"N.t", L"DS_FLOAT", nullptr, ZSettings::noCreation); },
+         "unknown data type"},
     };
     for (const Case& c : cases) {
         try {
             c.call();
             ADD_FAILURE() << c.what << ": no exception";
         } catch (const ZBaseException& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.what << ": " << error.what();
         }
     }
     EXPECT_EQ(ZSettings::getStringSetting(L"N.s", 0), L"1");

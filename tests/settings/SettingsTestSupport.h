@@ -9,7 +9,7 @@
 
 // Starts each test with an empty store and no armed faults.
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
 

@@ -7,11 +7,14 @@
 namespace {
 
 class LinkedLibrary : public ::testing::Environment {
-public:
-    void SetUp() override { m_library = LoadLibraryW(L"NKTools.dll"); ASSERT_NE(m_library, nullptr); }
+  public:
+    void SetUp() override {
+        m_library = LoadLibraryW(L"NKTools.dll");
+        ASSERT_NE(m_library, nullptr);
+    }
     void TearDown() override { FreeLibrary(m_library); }
 
-private:
+  private:
     HINSTANCE m_library = nullptr;
 };
 

@@ -8,7 +8,7 @@
 
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "nktools-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
@@ -36,6 +36,6 @@ public:
         return content.str();
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };

@@ -10,7 +10,7 @@ using win_test::CryptCall;
 namespace {
 
 class CryptUtility : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { win_test::resetCrypt(); }
     void TearDown() override {
         EXPECT_EQ(win_test::openCryptHandles(), 0u) << "every handle is released";
@@ -19,7 +19,8 @@ protected:
 
     static ZString textOf(std::size_t length) {
         ZString text;
-        for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<wchar_t>(L'a' + i % 26 + (i % 7 == 0 ? 0x3000 : 0)));
+        for (std::size_t i = 0; i < length; ++i)
+            text.push_back(static_cast<wchar_t>(L'a' + i % 26 + (i % 7 == 0 ? 0x3000 : 0)));
         return text;
     }
 };
@@ -144,10 +145,8 @@ TEST_F(CryptUtility, FailingSetupLeavesTheObjectUnusable) {
     };
     const Case cases[] = {
         {CryptCall::AcquireContext, NTE_BAD_KEYSET, 2},  // the creating try fails too
-        {CryptCall::GetUserKey, NTE_BAD_KEY, 1},
-        {CryptCall::GetUserKey, NTE_BAD_KEY, 2},
-        {CryptCall::GenKey, NTE_BAD_FLAGS, 1},
-        {CryptCall::GenKey, NTE_BAD_FLAGS, 2},
+        {CryptCall::GetUserKey, NTE_BAD_KEY, 1},        {CryptCall::GetUserKey, NTE_BAD_KEY, 2},
+        {CryptCall::GenKey, NTE_BAD_FLAGS, 1},          {CryptCall::GenKey, NTE_BAD_FLAGS, 2},
     };
     for (const Case& c : cases) {
         win_test::resetCrypt();

@@ -5,12 +5,18 @@
 
 namespace {
 
-HINSTANCE current() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
-HINSTANCE fake(std::uintptr_t n) { return reinterpret_cast<HINSTANCE>(n); }
-bool loaded() { return GetModuleHandleW(L"NkTestRes.dll") != nullptr; }
+HINSTANCE current() {
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
+HINSTANCE fake(std::uintptr_t n) {
+    return reinterpret_cast<HINSTANCE>(n);
+}
+bool loaded() {
+    return GetModuleHandleW(L"NkTestRes.dll") != nullptr;
+}
 
 class ResourceSwitch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { AfxGetModuleState()->m_hCurrentResourceHandle = fake(0x100); }
 };
 

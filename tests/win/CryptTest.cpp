@@ -7,7 +7,7 @@
 namespace {
 
 class CryptoApi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { win_test::resetCrypt(); }
     void TearDown() override {
         EXPECT_EQ(win_test::openCryptHandles(), 0u);
@@ -21,7 +21,8 @@ TEST_F(CryptoApi, DefaultContainerAnswersAsWindowsDoes) {
     HCRYPTPROV context = 0;
     EXPECT_FALSE(CryptAcquireContextW(&context, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, 0));
     EXPECT_EQ(GetLastError(), NTE_BAD_KEYSET);
-    ASSERT_TRUE(CryptAcquireContextW(&context, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET));
+    ASSERT_TRUE(
+        CryptAcquireContextW(&context, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET));
     HCRYPTPROV second = 0;
     EXPECT_FALSE(CryptAcquireContextW(&second, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET));
     EXPECT_EQ(GetLastError(), NTE_EXISTS);
@@ -58,7 +59,8 @@ TEST_F(CryptoApi, Md5DerivedRc4RoundTripAndTheFailureHook) {
     DWORD length = sizeof data;
     ASSERT_TRUE(CryptEncrypt(key, 0, TRUE, 0, data, &length, sizeof data));
     EXPECT_NE(data[0], 1);
-    ASSERT_TRUE(CryptDecrypt(key, 0, TRUE, 0, data, &length)) << "each final call starts the stream anew";
+    ASSERT_TRUE(CryptDecrypt(key, 0, TRUE, 0, data, &length))
+        << "each final call starts the stream anew";
     EXPECT_EQ(std::vector<BYTE>(data, data + 6), (std::vector<BYTE>{1, 2, 3, 0, 0, 4}));
     EXPECT_FALSE(CryptEncrypt(key, 0, TRUE, 0, data, &length, 2));
     EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);

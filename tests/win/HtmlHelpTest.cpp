@@ -23,9 +23,13 @@ TEST(HtmlHelp, RecorderCopiesTheRecords) {
     HWND window = reinterpret_cast<HWND>(0x42);
     help.answers.push_back(window);
     HH_AKLINK link{32, FALSE, L"S100200", nullptr, nullptr, nullptr, nullptr, TRUE};
-    EXPECT_EQ(HtmlHelpW(nullptr, L"Errors.chm", HH_KEYWORD_LOOKUP, reinterpret_cast<DWORD_PTR>(&link)), window);
+    EXPECT_EQ(
+        HtmlHelpW(nullptr, L"Errors.chm", HH_KEYWORD_LOOKUP, reinterpret_cast<DWORD_PTR>(&link)),
+        window);
     HH_FTS_QUERY query{32, FALSE, nullptr, 0, FALSE, FALSE, FALSE, L""};
-    EXPECT_EQ(HtmlHelpW(window, L"Main.chm>W", HH_DISPLAY_SEARCH, reinterpret_cast<DWORD_PTR>(&query)), nullptr);
+    EXPECT_EQ(
+        HtmlHelpW(window, L"Main.chm>W", HH_DISPLAY_SEARCH, reinterpret_cast<DWORD_PTR>(&query)),
+        nullptr);
     ASSERT_EQ(help.calls.size(), 2u);
     ASSERT_TRUE(help.calls[0].keywordLink);
     EXPECT_EQ(help.calls[0].keywordLink->keywords, std::wstring(L"S100200"));

@@ -13,7 +13,8 @@ TEST(CString, BuffersFormatAndSearch) {
     EXPECT_EQ(withNul.GetLength(), 3);
 
     CString formatted;
-    formatted.Format(L"HelpFile: \t%s\nHelp ID: \t%x\nItemText: \t\"%s\"", L"Main.chm", 0x1f, L"OK");
+    formatted.Format(L"HelpFile: \t%s\nHelp ID: \t%x\nItemText: \t\"%s\"", L"Main.chm", 0x1f,
+                     L"OK");
     EXPECT_EQ(formatted, L"HelpFile: \tMain.chm\nHelp ID: \t1f\nItemText: \t\"OK\"");
     formatted.Format(L"%-4s|%c|%%", L"ab", L'z');
     EXPECT_EQ(formatted, L"ab  |z|%");

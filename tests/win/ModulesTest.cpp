@@ -33,8 +33,8 @@ TEST(Modules, FailingEntryPointFailsTheLoad) {
     EXPECT_EQ(LoadLibraryW(L"NkTestModule.dll"), nullptr);
     unsetenv("NK_TEST_ATTACH_FAILS");
     EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
-    EXPECT_EQ(testEvents(), (Events{"construct first", "construct second", "attach", "destroy second",
-                                    "destroy first"}));
+    EXPECT_EQ(testEvents(), (Events{"construct first", "construct second", "attach",
+                                    "destroy second", "destroy first"}));
 }
 
 TEST(Modules, MissingLibrary) {
@@ -53,8 +53,8 @@ TEST(Resources, LoadStringCopiesAtMostTheBuffer) {
     EXPECT_EQ(buffer[0], L'\0');
     const wchar_t* text = nullptr;
     EXPECT_EQ(LoadStringW(strings, 21, reinterpret_cast<LPWSTR>(&text), 0), 27);
-    EXPECT_EQ(std::wstring(text, 27),
-              std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) + wchar_t(0xDE00) + L" \"quoted\" \"doubled\"");
+    EXPECT_EQ(std::wstring(text, 27), std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) +
+                                          wchar_t(0xDE00) + L" \"quoted\" \"doubled\"");
     EXPECT_EQ(LoadStringW(nullptr, 1, buffer, 8), 0) << "the program carries no strings";
     FreeLibrary(strings);
 }

@@ -90,7 +90,8 @@ TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
         {std::wstring{wchar_t(0xD800)}, 4},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, c.text.c_str(), -1, nullptr, 0, nullptr, nullptr), c.bytes);
+        EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, c.text.c_str(), -1, nullptr, 0, nullptr, nullptr),
+                  c.bytes);
         EXPECT_GE(c.bytes, static_cast<int>(c.text.size()) + 1);
     }
     char small[2];

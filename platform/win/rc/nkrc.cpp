@@ -16,7 +16,7 @@ struct Failure {
 };
 
 class Parser {
-public:
+  public:
     Parser(std::string text, std::string name) : m_text(std::move(text)), m_name(std::move(name)) {}
 
     std::map<unsigned, std::u16string> parse() {
@@ -32,7 +32,7 @@ public:
         return m_strings;
     }
 
-private:
+  private:
     [[noreturn]] void fail(const std::string& message) const {
         throw Failure{m_name + ":" + std::to_string(m_line) + ": " + message};
     }
@@ -97,9 +97,12 @@ private:
 
     void stringTable() {
         skipSpace();
-        while (peek() != '{' && identifierAhead() && upcoming() != "BEGIN") identifier(), skipSpace();
-        if (peek() == '{') take();
-        else if (identifier() != "BEGIN") fail("expected BEGIN");
+        while (peek() != '{' && identifierAhead() && upcoming() != "BEGIN")
+            identifier(), skipSpace();
+        if (peek() == '{')
+            take();
+        else if (identifier() != "BEGIN")
+            fail("expected BEGIN");
         while (true) {
             skipSpace();
             if (peek() == '}') {
@@ -124,7 +127,9 @@ private:
 
     std::string upcoming() const {
         std::size_t end = m_pos;
-        while (end < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[end])) || m_text[end] == '_')) ++end;
+        while (end < m_text.size() &&
+               (std::isalnum(static_cast<unsigned char>(m_text[end])) || m_text[end] == '_'))
+            ++end;
         return m_text.substr(m_pos, end - m_pos);
     }
 
@@ -153,24 +158,41 @@ private:
     void escape(std::string& bytes, std::u16string& out) {
         char c = take();
         switch (c) {
-            case 'n': bytes += '\n'; return;
-            case 't': bytes += '\t'; return;
-            case 'r': bytes += '\r'; return;
-            case '0': bytes += '\0'; return;
-            case '\\': bytes += '\\'; return;
-            case '"': bytes += '"'; return;
+            case 'n':
+                bytes += '\n';
+                return;
+            case 't':
+                bytes += '\t';
+                return;
+            case 'r':
+                bytes += '\r';
+                return;
+            case '0':
+                bytes += '\0';
+                return;
+            case '\\':
+                bytes += '\\';
+                return;
+            case '"':
+                bytes += '"';
+                return;
             case 'x': {
                 flush(bytes, out);
                 unsigned unit = 0;
                 for (int i = 0; i < 4; ++i) {
                     char digit = take();
-                    if (!std::isxdigit(static_cast<unsigned char>(digit))) fail("\\x needs four hex digits");
-                    unit = unit * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : (std::tolower(digit) - 'a' + 10));
+                    if (!std::isxdigit(static_cast<unsigned char>(digit)))
+                        fail("\\x needs four hex digits");
+                    unit = unit * 16 +
+                           static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(digit))
+                                                     ? digit - '0'
+                                                     : (std::tolower(digit) - 'a' + 10));
                 }
                 out.push_back(static_cast<char16_t>(unit));
                 return;
             }
-            default: fail(std::string("unknown escape \\") + c);
+            default:
+                fail(std::string("unknown escape \\") + c);
         }
     }
 
@@ -213,7 +235,8 @@ std::string literal(const std::u16string& text) {
             out += static_cast<char>(unit);
         } else {
             char escaped[16];
-            std::snprintf(escaped, sizeof escaped, "\" L\"\\x%04x\" L\"", static_cast<unsigned>(unit));
+            std::snprintf(escaped, sizeof escaped, "\" L\"\\x%04x\" L\"",
+                          static_cast<unsigned>(unit));
             out += escaped;
         }
     }
@@ -228,7 +251,8 @@ std::string source(const std::map<unsigned, std::u16string>& strings) {
         "__attribute__((visibility(\"default\"))) extern const unsigned NkStringTableSize;\n"
         "const NkStringResource NkStringTable[] = {\n";
     for (const auto& [id, text] : strings)
-        out += "    {" + std::to_string(id) + ", " + literal(text) + ", " + std::to_string(text.size()) + "},\n";
+        out += "    {" + std::to_string(id) + ", " + literal(text) + ", " +
+               std::to_string(text.size()) + "},\n";
     if (strings.empty()) out += "    {0, L\"\", 0},\n";
     out += "};\nconst unsigned NkStringTableSize = " + std::to_string(strings.size()) + ";\n}\n";
     return out;
