@@ -16,7 +16,6 @@ struct AFX_MODULE_STATE {
 };
 
 AFX_MODULE_STATE* AfxGetModuleState();
-HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 // A null handle is misuse, as in MFC.
 void AfxSetResourceHandle(HINSTANCE resource);

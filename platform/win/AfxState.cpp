@@ -42,10 +42,6 @@ AFX_MODULE_STATE* AfxGetModuleState() {
     return &state;
 }
 
-HINSTANCE AfxGetInstanceHandle() {
-    return AfxGetModuleState()->m_hCurrentInstanceHandle;
-}
-
 HINSTANCE AfxGetResourceHandle() {
     return AfxGetModuleState()->m_hCurrentResourceHandle;
 }

@@ -40,12 +40,6 @@ class CArray : public CObject {
         m_items.push_back(item);
         return GetUpperBound();
     }
-    void RemoveAt(INT_PTR index, INT_PTR count = 1) {
-        if (count < 0 || index < 0 || index + count > GetSize())
-            win_model::misuse("CArray::RemoveAt: out of range");
-        m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
-    }
-    void Copy(const CArray& source) { m_items = source.m_items; }
 
   private:
     std::size_t checked(INT_PTR index) const {

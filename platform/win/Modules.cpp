@@ -168,15 +168,6 @@ HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
     return nullptr;
 }
 
-DWORD GetModuleFileNameW(HINSTANCE instance, LPWSTR buffer, DWORD size) {
-    Module* module = find(instance);
-    if (!module || !buffer || size == 0) return 0;
-    DWORD count = std::min<DWORD>(static_cast<DWORD>(module->fileName.size()), size - 1);
-    std::copy_n(module->fileName.data(), count, buffer);
-    buffer[count] = L'\0';
-    return count;
-}
-
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     Module* module = find(instance);
     if (!module) {

@@ -70,8 +70,6 @@ BOOL FreeLibrary(HINSTANCE library);
 void* GetProcAddress(HINSTANCE library, LPCSTR name);
 // Null gives the running program, which carries no string resources.
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
-// The path the library was loaded from; 0 for an unknown handle.
-DWORD GetModuleFileNameW(HINSTANCE library, LPWSTR buffer, DWORD size);
 
 // String resources. Copies at most maxCount - 1 characters and a NUL and returns the number
 // copied; 0 when the module has no such string. With maxCount 0, buffer receives a read-only
