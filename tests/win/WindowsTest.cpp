@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Afx.h"
 #include "WinTestHandlers.h"
@@ -97,4 +98,16 @@ TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
     char small[2];
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, small, 2, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(Windows, DefaultMessageBoxAnswersWithTheDefaultButtonWithoutATerminal) {
+    if (isatty(STDIN_FILENO)) GTEST_SKIP() << "standard input is a terminal";
+    MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
+    testing::internal::CaptureStdout();
+    int answer = MessageBoxW(nullptr, L"Soll Online-Hilfe angezeigt werden?", L"HelpInfo",
+                             MB_YESNO | MB_DEFBUTTON2);
+    std::string shown = testing::internal::GetCapturedStdout();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(shown, "[HelpInfo]\nSoll Online-Hilfe angezeigt werden?\n");
 }
