@@ -33,11 +33,12 @@ class SecretBytes {
     std::vector<BYTE> m_bytes;
 };
 
-void appendUtf16Bytes(const ZString& text, SecretBytes& bytes, std::size_t at) {
+// The text's UTF-16 code units as two bytes each, low byte first, into bytes of twice its size.
+void putUtf16Bytes(const ZString& text, SecretBytes& bytes) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        auto unit = static_cast<unsigned>(text[i]);
-        bytes[at + 2 * i] = static_cast<BYTE>(unit & 0xFF);
-        bytes[at + 2 * i + 1] = static_cast<BYTE>((unit >> 8) & 0xFF);
+        auto unit = static_cast<std::uint32_t>(text[i]);
+        bytes[2 * i] = static_cast<BYTE>(unit & 0xFF);
+        bytes[2 * i + 1] = static_cast<BYTE>((unit >> 8) & 0xFF);
     }
 }
 
@@ -55,7 +56,7 @@ class PasswordKey {
 
     bool derive(const ZString& password) {
         SecretBytes bytes(2 * password.size());
-        appendUtf16Bytes(password, bytes, 0);
+        putUtf16Bytes(password, bytes);
         return CryptAcquireContextW(&m_context, nullptr, nullptr, PROV_RSA_FULL, 0) &&
                CryptCreateHash(m_context, CALG_MD5, 0, 0, &m_hash) &&
                CryptHashData(m_hash, bytes.data(), static_cast<DWORD>(bytes.size()), 0) &&
@@ -129,7 +130,7 @@ bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out,
     out.makeEmpty();
     if (plainText.size() > kMaxPlainText || !m_clientReady) return false;
     SecretBytes bytes(2 * plainText.size());
-    appendUtf16Bytes(plainText, bytes, 0);
+    putUtf16Bytes(plainText, bytes);
     PasswordKey key;
     DWORD length = static_cast<DWORD>(bytes.size());
     if (!key.derive(password) ||

@@ -135,7 +135,6 @@ bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
                              const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
     Node read = settings_file::parse(fileName.toUtf8());
-    settings_tree::splitPath(targetNode);
     // Parsing is complete before the store is touched, so a refused file changes nothing.
     settings_tree::merge(settings_tree::makeNode(root(), targetNode), std::move(read),
                          flag == createMissing);
