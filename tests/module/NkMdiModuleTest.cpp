@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "WinApi.h"
 #include "ZAssertAndTrace.h"
+#include "ZBaseException.h"
 #include "ZOrbPath.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
@@ -98,6 +99,14 @@ TEST_F(NkMdiModuleTest, DeveloperFileIsReadOncePerStartAndOnlyWhenItExists) {
     base.baseInit();
     base.baseInit();
     EXPECT_EQ(ZSettingsFaultHook::operationsOn(file), 2u) << "read with the file's exact full name";
+}
+
+TEST_F(NkMdiModuleTest, BrokenDeveloperFileReachesTheCaller) {
+    setenv("QV4_DEVMODE", "_ON_", 1);
+    dir.write("cfg/Base.xml", "<settings><node name=\"A\">");
+    HostModule module(L"Base");
+    EXPECT_THROW(module.baseInit(), ZBaseException);
+    EXPECT_FALSE(ZSettings::existSetting(L"DevRead", true));
 }
 
 TEST_F(NkMdiModuleTest, ResultIsTheFrameworksWhateverTheLaterSteps) {
