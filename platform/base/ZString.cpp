@@ -6,29 +6,10 @@
 
 #include <memory>
 
+#include "Utf16.h"
 #include "WinApi.h"
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool isHighSurrogate(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void appendCodePoint(std::wstring& out, char32_t cp) {
-    if (cp > 0x10FFFF) cp = kReplacement;
-    if (cp <= 0xFFFF) {
-        out.push_back(static_cast<wchar_t>(cp));
-        return;
-    }
-    cp -= 0x10000;
-    out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-}
 
 bool fitsUtf16(const std::wstring& text) {
     for (wchar_t unit : text)
@@ -40,21 +21,12 @@ std::wstring toUtf16Units(std::wstring text) {
     if (fitsUtf16(text)) return text;
     std::wstring out;
     out.reserve(text.size() + 8);
-    for (wchar_t unit : text) appendCodePoint(out, static_cast<char32_t>(unit));
+    for (wchar_t unit : text) utf16::append(out, static_cast<char32_t>(unit));
     return out;
 }
 
-// Reads the code point at pos and advances pos; an unpaired surrogate is returned as itself.
 char32_t codePointAt(const std::wstring& text, std::size_t& pos) {
-    char32_t unit = static_cast<char32_t>(text[pos++]);
-    if (isHighSurrogate(unit) && pos < text.size()) {
-        char32_t low = static_cast<char32_t>(text[pos]);
-        if (isLowSurrogate(low)) {
-            ++pos;
-            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        }
-    }
-    return unit;
+    return utf16::codePointAt(text.data(), text.size(), pos);
 }
 
 char32_t folded(char32_t cp) {
@@ -131,7 +103,7 @@ ZString& ZString::operator+=(const wchar_t* text) {
 }
 
 ZString& ZString::operator+=(wchar_t unit) {
-    appendCodePoint(*this, static_cast<char32_t>(unit));
+    utf16::append(*this, static_cast<char32_t>(unit));
     return *this;
 }
 

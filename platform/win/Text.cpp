@@ -1,19 +1,13 @@
 #include <cwchar>
 #include <string>
 
+#include "Utf16.h"
 #include "WinApi.h"
 #include "WinModel.h"
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool isHigh(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLow(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+using utf16::kReplacement;
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -33,27 +27,15 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-void appendUtf16(std::wstring& out, char32_t cp) {
-    if (cp <= 0xFFFF) {
-        out.push_back(static_cast<wchar_t>(cp));
-        return;
-    }
-    cp -= 0x10000;
-    out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-}
-
 std::string toUtf8(const wchar_t* text, std::size_t length) {
     std::string out;
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        char32_t unit = static_cast<char32_t>(text[i]);
-        if (isHigh(unit) && i + 1 < length && isLow(static_cast<char32_t>(text[i + 1]))) {
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
-        } else if (isHigh(unit) || isLow(unit) || unit > 0x10FFFF) {
-            unit = kReplacement;
-        }
-        appendUtf8(out, unit);
+    std::size_t i = 0;
+    while (i < length) {
+        char32_t cp = utf16::codePointAt(text, length, i);
+        if (utf16::isHighSurrogate(cp) || utf16::isLowSurrogate(cp) || cp > 0x10FFFF)
+            cp = kReplacement;
+        appendUtf8(out, cp);
     }
     return out;
 }
@@ -80,7 +62,7 @@ std::wstring toUtf16(const char* text, std::size_t length) {
     std::wstring out;
     out.reserve(length);
     std::size_t i = 0;
-    while (i < length) appendUtf16(out, decodeUtf8(text, length, i));
+    while (i < length) utf16::append(out, decodeUtf8(text, length, i));
     return out;
 }
 
