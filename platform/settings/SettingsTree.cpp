@@ -11,22 +11,31 @@ namespace {
                          ZString(reason));
 }
 
-template <typename NodeT>
-NodeT* walk(NodeT* node, std::wstring_view path) {
-    if (path.empty()) return node;
+// Calls visit with each element of a non-empty path until it returns false; refuses an empty
+// element and a path deeper than kMaxDepth among the elements it reaches.
+template <typename Visit>
+void forEachElement(std::wstring_view path, Visit visit) {
     std::size_t depth = 0;
     std::size_t start = 0;
-    while (node) {
+    while (true) {
         std::size_t dot = path.find(L'.', start);
         std::wstring_view element =
             path.substr(start, dot == std::wstring_view::npos ? dot : dot - start);
         if (element.empty()) refusePath(path, "empty path element");
         if (++depth > kMaxDepth) refusePath(path, "nested too deep");
-        auto found = node->nodes.find(element);
-        node = found == node->nodes.end() ? nullptr : found->second.get();
-        if (dot == std::wstring_view::npos) break;
+        if (!visit(element) || dot == std::wstring_view::npos) return;
         start = dot + 1;
     }
+}
+
+template <typename NodeT>
+NodeT* walk(NodeT* node, std::wstring_view path) {
+    if (path.empty()) return node;
+    forEachElement(path, [&node](std::wstring_view element) {
+        auto found = node->nodes.find(element);
+        node = found == node->nodes.end() ? nullptr : found->second.get();
+        return node != nullptr;
+    });
     return node;
 }
 
@@ -45,17 +54,11 @@ SettingKey splitKey(std::wstring_view key) {
 std::vector<std::wstring_view> splitPath(std::wstring_view path) {
     std::vector<std::wstring_view> elements;
     if (path.empty()) return elements;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t dot = path.find(L'.', start);
-        std::wstring_view element =
-            path.substr(start, dot == std::wstring_view::npos ? dot : dot - start);
-        if (element.empty()) refusePath(path, "empty path element");
+    forEachElement(path, [&elements](std::wstring_view element) {
         elements.push_back(element);
-        if (elements.size() > kMaxDepth) refusePath(path, "nested too deep");
-        if (dot == std::wstring_view::npos) return elements;
-        start = dot + 1;
-    }
+        return true;
+    });
+    return elements;
 }
 
 const Node* findNode(const Node& root, std::wstring_view path) {
