@@ -1,9 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZObject.h"
 
 // The process-wide registry of the categories that actions are sorted into.
-class NkActionCategory : public ZObject {
+class NK_EXPORT NkActionCategory : public ZObject {
   public:
     static NkActionCategory* getInstance() { return &sm_Instance; }
 

@@ -1,5 +1,5 @@
 # nk_add_resource_module(target RC_FILE): a resource module, the shared library that carries the
-# string table compiled from RC_FILE. It can be unloaded (-fno-gnu-unique).
+# string table compiled from RC_FILE.
 function(nk_add_resource_module target rc_file)
     get_filename_component(rc_path ${rc_file} ABSOLUTE)
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
@@ -10,5 +10,5 @@ function(nk_add_resource_module target rc_file)
         COMMENT "Compiling string resources of ${target}")
     add_library(${target} SHARED ${generated})
     target_include_directories(${target} PRIVATE ${NK_WIN_INCLUDE_DIR})
-    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    nk_module_options(${target})
 endfunction()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZObject.h"
 
 // The process-wide registry of custom toolbar buttons.
-class NKAdditionalToolbarActions : public ZObject {
+class NK_EXPORT NKAdditionalToolbarActions : public ZObject {
   public:
     static NKAdditionalToolbarActions* getInstance() { return &sm_Instance; }
 

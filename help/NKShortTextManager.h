@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include "NkExport.h"
 
 #include "IAfShortTextManager.h"
 #include "IGfWind.h"
@@ -10,7 +11,7 @@
 // of a string resource of the form prompt, line feed, short text. Ids 35001 to 38999 are found
 // through MFC's resource chain, all others in the library's resource module; an id of 0 marks
 // a key whose short text is not available.
-class NKShortTextManager : public IAfShortTextManager {
+class NK_EXPORT NKShortTextManager : public IAfShortTextManager {
     friend class NKUsedActions;
 
   public:

@@ -3,13 +3,13 @@
 #include <new>
 
 #include "Afx.h"
+#include "NkExport.h"
 
 namespace {
 AFX_EXTENSION_MODULE NKToolsDLL;
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason,
-                                                               LPVOID) {
+extern "C" NK_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         if (!AfxInitExtensionModule(NKToolsDLL, instance)) return FALSE;
         // The chain owns the object; AfxTermExtensionModule deletes it.

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "AfModule.h"
+#include "NkExport.h"
 
 // Base of the host's modules that own an MDI resource library and, when QV4_DEVMODE is "_ON_"
 // (any case), read a developer configuration file: the installation base directory followed by
 // \cfg\, the layer name and ".xml".
-class NkMdiModule : public AfModule {
+class NK_EXPORT NkMdiModule : public AfModule {
   public:
     NkMdiModule(const wchar_t* name, bool autoLoad, double priority);
     ~NkMdiModule() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NkExport.h"
 #include <memory>
 
 #include "WinTypes.h"
@@ -15,7 +16,7 @@
 // its previous handle back. Every copy restores the handle that was current when the original
 // was made. Assigning ends the switch held before, as its destructor would, and then shares the
 // other's.
-class NkResourceSW : public ZObject {
+class NK_EXPORT NkResourceSW : public ZObject {
   public:
     explicit NkResourceSW(HINSTANCE resources);
     explicit NkResourceSW(void* resources);

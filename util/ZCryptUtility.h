@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZObject.h"
 #include "ZString.h"
 
@@ -11,7 +12,7 @@
 // This keeps short settings from casual reading, nothing more: there is no integrity check, and
 // a wrong password decrypts to another text without an error. No password, key or plain text is
 // kept, logged or shown.
-class ZCryptUtility : public ZObject {
+class NK_EXPORT ZCryptUtility : public ZObject {
   public:
     // Makes sure the user's default key container exists; without it both operations refuse.
     ZCryptUtility();
