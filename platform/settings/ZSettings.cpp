@@ -110,6 +110,17 @@ void ZSettings::setUIntSetting(const ZString& key, unsigned value, unsigned inde
     putValue(settingToSet(key, index), std::to_wstring(value), index);
 }
 
+void ZSettings::setStringSettings(const ZString& key, const std::vector<ZString>& values) {
+    ZSettingsFaultHook::onOperation(key);
+    Setting& setting = settingToSet(key, 0);
+    unsigned number = 0;
+    for (const ZString& value : values)
+        if (setting.isUInt && !value.get(number))
+            refuse(key, "value is not an unsigned 32-bit number");
+    std::vector<std::wstring> replacement(values.begin(), values.end());
+    setting.values.swap(replacement);
+}
+
 bool ZSettings::addStringSetting(const ZString& key, const ZString& type,
                                  const std::vector<ZString>* allowedValues, creationFlag) {
     return addSetting(key, type, allowedValues);

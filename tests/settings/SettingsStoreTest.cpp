@@ -118,6 +118,20 @@ TEST_F(SettingsStore, DeleteSettingRemovesAllValues) {
     EXPECT_EQ(ZSettings::getCountOfValues(L"USER.MRU"), 1u);
 }
 
+TEST_F(SettingsStore, SetStringSettingsReplacesAllValuesOrNone) {
+    addString(L"USER.MRU", {L"a", L"b", L"c"});
+    ZSettings::setStringSettings(L"USER.MRU", {L"x"});
+    EXPECT_EQ(ZSettings::getCountOfValues(L"USER.MRU"), 1u);
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.MRU", 0), L"x");
+
+    ZSettings::addUIntSetting(L"USER.N", DS_UINT, nullptr, ZSettings::noCreation);
+    ZSettings::setUIntSetting(L"USER.N", 7, 0);
+    EXPECT_THROW(ZSettings::setStringSettings(L"USER.N", {L"1", L"two"}), ZBaseException);
+    EXPECT_EQ(ZSettings::getCountOfValues(L"USER.N"), 1u);
+    EXPECT_EQ(ZSettings::getUIntSetting(L"USER.N", 0), 7u);
+    EXPECT_THROW(ZSettings::setStringSettings(L"USER.Missing", {L"1"}), ZBaseException);
+}
+
 TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {
     addString(L"N.s", {L"1"});
     ZSettings::addUIntSetting(L"N.u", DS_UINT, nullptr, ZSettings::noCreation);
