@@ -10,6 +10,8 @@
 #include "NkCallingContext.h"
 
 // Every deletion in this program is noted, so that a test sees whether an object was deleted.
+// The whole family of the global operators is replaced, so that every allocation and release
+// meets the same pair of malloc and free.
 namespace {
 std::set<void*>& deleted() {
     static std::set<void*> addresses;
@@ -17,25 +19,50 @@ std::set<void*>& deleted() {
 }
 bool g_noting = false;
 
-void note(void* address) {
-    if (!g_noting) return;
-    g_noting = false;
-    deleted().insert(address);
-    g_noting = true;
+void* allocate(std::size_t size) noexcept {
+    return std::malloc(size ? size : 1);
+}
+
+void release(void* memory) noexcept {
+    if (g_noting && memory) {
+        g_noting = false;
+        deleted().insert(memory);
+        g_noting = true;
+    }
+    std::free(memory);
 }
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    if (void* memory = allocate(size)) return memory;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
 void operator delete(void* memory) noexcept {
-    note(memory);
-    std::free(memory);
+    release(memory);
+}
+void operator delete[](void* memory) noexcept {
+    release(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    note(memory);
-    std::free(memory);
+    release(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    release(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    release(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    release(memory);
 }
 
 namespace {
