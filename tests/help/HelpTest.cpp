@@ -73,10 +73,6 @@ HELPINFO request(int type, DWORD_PTR contextId, HWND item) {
     return info;
 }
 
-std::wstring text(std::size_t length, wchar_t unit) {
-    return std::wstring(length, unit);
-}
-
 class Help : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -153,7 +149,7 @@ class Help : public ::testing::Test {
     SetFocusRecorder focus;
 };
 
-// A request of each kind that opens help, with what it shows after the main file.
+// One request of each kind.
 struct Request {
     const char* name;
     std::function<HWND()> call;
@@ -289,7 +285,7 @@ TEST_F(Help, RequestsWithoutContextShowNothing) {
 
 TEST_F(Help, ItemTextIsAtMost255CharactersOfAWindow) {
     CWnd longItem;
-    longItem.Create(nullptr, text(300, L'w').c_str(), 0, RECT{}, nullptr, 0);
+    longItem.Create(nullptr, std::wstring(300, L'w').c_str(), 0, RECT{}, nullptr, 0);
     CWnd gone;
     gone.Create(nullptr, L"gone", 0, RECT{}, nullptr, 0);
     HWND stale = gone.GetSafeHwnd();
@@ -299,7 +295,7 @@ TEST_F(Help, ItemTextIsAtMost255CharactersOfAWindow) {
         std::wstring shown;
     };
     const Case cases[] = {
-        {longItem.GetSafeHwnd(), text(255, L'w')},
+        {longItem.GetSafeHwnd(), std::wstring(255, L'w')},
         {stale, L""},
         {nullptr, L""},
     };
@@ -545,6 +541,20 @@ TEST_F(Help, MainFileGivenAsAPathIsTheWorkingDirectoryDuringTheCalls) {
     }
 }
 
+TEST_F(Help, WorkingDirectoryThatCannotBeToldIsNotLeft) {
+    std::filesystem::create_directory(dir.path() / "docs");
+    std::filesystem::create_directory(dir.path() / "removed");
+    setString(kMainFileKey, ZString::fromUtf8((dir.path() / "docs" / "Main.chm").string()));
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() / "removed");
+    std::filesystem::remove(dir.path() / "removed");
+    script({kHelpWindow, kShownWindow});
+    NKHelp::callHelpTopic(L"Guide");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(help.calls.size(), 2u);
+    EXPECT_EQ(help.calls[0].workingDirectory, L"") << "still in the removed directory, not in docs";
+}
+
 TEST_F(Help, WorkingDirectoryIsBackBeforeTheFailureBox) {
     std::filesystem::create_directory(dir.path() / "docs");
     setString(kMainFileKey, ZString::fromUtf8((dir.path() / "docs" / "Main.chm").string()));
@@ -595,7 +605,7 @@ TEST_F(Help, WorkingDirectoryIsRestoredWhenARequestThrows) {
 }
 
 TEST_F(Help, OutsideTextIsNeverAFormat) {
-    const ZString outside = L"%s%n%x%%" + ZString(text(10000, L'z'));
+    const ZString outside = L"%s%n%x%%" + ZString(std::wstring(10000, L'z'));
     CWnd outsideItem;
     outsideItem.Create(nullptr, outside.c_str(), 0, RECT{}, nullptr, 0);
     setInfoMode(2);
