@@ -84,6 +84,12 @@ HtmlHelpHandler& htmlHelpHandler() {
     return *handler;
 }
 
+SetFocusObserver& setFocusObserver() {
+    // Never destroyed: static destructors of libraries still reach it at exit.
+    static auto* observer = new SetFocusObserver;
+    return *observer;
+}
+
 template <typename Handler, typename Default>
 Handler replace(Handler& current, Handler next, Default fallback) {
     Handler previous = std::move(current);
@@ -114,6 +120,16 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 
 HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler) {
     return replace(htmlHelpHandler(), std::move(handler), openIfPresent);
+}
+
+SetFocusObserver SetSetFocusObserver(SetFocusObserver observer) {
+    SetFocusObserver previous = std::move(setFocusObserver());
+    setFocusObserver() = std::move(observer);
+    return previous;
+}
+
+void win_model::notifySetFocus(HWND window) {
+    if (setFocusObserver()) setFocusObserver()(window);
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -166,4 +182,11 @@ HtmlHelpRecorder::HtmlHelpRecorder()
 
 HtmlHelpRecorder::~HtmlHelpRecorder() {
     SetHtmlHelpHandler(std::move(m_previous));
+}
+
+SetFocusRecorder::SetFocusRecorder()
+    : m_previous(SetSetFocusObserver([this](HWND window) { calls.push_back(window); })) {}
+
+SetFocusRecorder::~SetFocusRecorder() {
+    SetSetFocusObserver(std::move(m_previous));
 }

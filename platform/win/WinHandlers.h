@@ -15,9 +15,14 @@ using MessageBoxHandler = std::function<int(HWND owner, const std::wstring& text
 using HtmlHelpHandler =
     std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
 
+// Told of every SetFocus call with the window asked for, after the focus has moved. None by
+// default.
+using SetFocusObserver = std::function<void(HWND window)>;
+
 // Each returns the handler it replaces; an empty handler restores the default.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+SetFocusObserver SetSetFocusObserver(SetFocusObserver observer);
 
 // The answer of a box of that style when nobody chooses: its default button.
 int DefaultMessageBoxAnswer(UINT type);

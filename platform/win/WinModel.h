@@ -14,6 +14,8 @@ HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* own
 // The MFC object of a window, null for none or an invalid window.
 CWnd* ownerOf(HWND window);
 void detachOwner(HWND window);
+// Tells the installed SetFocus observer of a SetFocus call.
+void notifySetFocus(HWND window);
 
 // The file system's and terminal's UTF-8 for this layer's own needs.
 std::string utf8(const std::wstring& text);

@@ -69,3 +69,17 @@ class HtmlHelpRecorder {
   private:
     HtmlHelpHandler m_previous;
 };
+
+// For tests: while alive, records the window of every SetFocus call.
+class SetFocusRecorder {
+  public:
+    SetFocusRecorder();
+    ~SetFocusRecorder();
+    SetFocusRecorder(const SetFocusRecorder&) = delete;
+    SetFocusRecorder& operator=(const SetFocusRecorder&) = delete;
+
+    std::vector<HWND> calls;
+
+  private:
+    SetFocusObserver m_previous;
+};

@@ -143,5 +143,6 @@ HWND GetFocus() {
 HWND SetFocus(HWND window) {
     HWND previous = model().focus;
     model().focus = IsWindow(window) ? window : nullptr;
+    win_model::notifySetFocus(window);
     return previous;
 }
