@@ -6,6 +6,9 @@
 #include "AfAction.h"
 #include "IAfShortTextManager.h"
 
+template <class T>
+class NeverDestroyed;
+
 // The framework's actions and the provider of their short texts.
 class AfActionManager {
   public:
@@ -25,6 +28,7 @@ class AfActionManager {
     bool getShortText(ZString& text, const ZString& key) const;
 
   private:
+    friend class NeverDestroyed<AfActionManager>;
     AfActionManager() = default;
 
     std::map<ZString, std::unique_ptr<AfAction>> m_actions;

@@ -1,6 +1,7 @@
 #include "AfAction.h"
 #include "AfActionCallingContext.h"
 #include "AfActionManager.h"
+#include "NeverDestroyed.h"
 #include "ZAssertAndTrace.h"
 #include "ZLifecycleLog.h"
 
@@ -11,9 +12,8 @@ bool AfAction::isExecutable(AfActionCallingContext&) {
 }
 
 AfActionManager* AfActionManager::getInstance() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new AfActionManager;
-    return instance;
+    static NeverDestroyed<AfActionManager> instance;
+    return &instance.get();
 }
 
 AfAction* AfActionManager::findAction(const ZString& name, bool quiet) const {

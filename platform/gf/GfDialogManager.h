@@ -4,6 +4,9 @@
 
 #include "IGfWind.h"
 
+template <class T>
+class NeverDestroyed;
+
 // Knows the window the user worked in last: one for the whole application, and one for each
 // window that has its own.
 class GfDialogManager {
@@ -17,6 +20,7 @@ class GfDialogManager {
     void setLastWind(IGfWind* last, IGfWind* forWindow = nullptr);
 
   private:
+    friend class NeverDestroyed<GfDialogManager>;
     GfDialogManager() = default;
 
     IGfWind* m_last = nullptr;
