@@ -5,12 +5,13 @@
 
 #include "AfAction.h"
 #include "IAfShortTextManager.h"
+#include "NkExport.h"
 
 template <class T>
 class NeverDestroyed;
 
 // The framework's actions and the provider of their short texts.
-class AfActionManager {
+class NK_EXPORT AfActionManager {
   public:
     static AfActionManager* getInstance();
 

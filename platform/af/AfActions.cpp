@@ -7,6 +7,10 @@
 
 AfActionCallingContext::AfActionCallingContext(AfActionCallingContext* parent) : m_parent(parent) {}
 
+AfActionCallingContext::~AfActionCallingContext() = default;
+
+IAfShortTextManager::~IAfShortTextManager() = default;
+
 bool AfAction::isExecutable(AfActionCallingContext&) {
     return true;
 }

@@ -14,6 +14,8 @@ std::vector<AfInterfaceRegistry::Entry>& registry() {
 
 }  // namespace
 
+IAfInterface::~IAfInterface() = default;
+
 AfInterfaceRegistrator::AfInterfaceRegistrator(const ZString& name, int kind,
                                                AfInterfaceFactory factory,
                                                const ZString& moduleName, long flags) {

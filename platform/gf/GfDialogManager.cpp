@@ -2,6 +2,8 @@
 
 #include "NeverDestroyed.h"
 
+IGfWind::~IGfWind() = default;
+
 GfDialogManager* GfDialogManager::instance() {
     static NeverDestroyed<GfDialogManager> manager;
     return &manager.get();

@@ -3,13 +3,14 @@
 #include <map>
 
 #include "IGfWind.h"
+#include "NkExport.h"
 
 template <class T>
 class NeverDestroyed;
 
 // Knows the window the user worked in last: one for the whole application, and one for each
 // window that has its own.
-class GfDialogManager {
+class NK_EXPORT GfDialogManager {
   public:
     static GfDialogManager* instance();
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 // Where MessageBoxW and HtmlHelpW go. The default message box prints the box on standard output
@@ -16,8 +18,8 @@ using HtmlHelpHandler =
     std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
 
 // Each returns the handler it replaces; an empty handler restores the default.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
-HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+NK_EXPORT MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+NK_EXPORT HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
 
 // The answer of a box of that style when nobody chooses: its default button.
-int DefaultMessageBoxAnswer(UINT type);
+NK_EXPORT int DefaultMessageBoxAnswer(UINT type);
