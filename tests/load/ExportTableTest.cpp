@@ -103,7 +103,11 @@ class ElfFile {
     std::vector<Elf64_Shdr> m_sections;
 };
 
-std::string demangle(const std::string& symbol) {
+// AddressSanitizer marks each exported global with a symbol of its own.
+constexpr char kSanitizerMarker[] = "__odr_asan.";
+
+std::string demangle(std::string symbol) {
+    if (symbol.rfind(kSanitizerMarker, 0) == 0) symbol.erase(0, std::strlen(kSanitizerMarker));
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(
         abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), std::free);
