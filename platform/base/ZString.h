@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "NkExport.h"
+
 // The host's text type: a standard wide string whose elements are UTF-16 code units on every
 // platform, so that lengths, limits and ordering are those of Windows. A character outside the
 // Basic Multilingual Plane is held as a surrogate pair. Conversion to and from UTF-8 happens only
 // at the edges (files, terminal) through fromUtf8 and toUtf8.
-class ZString : public std::wstring {
+class NK_EXPORT ZString : public std::wstring {
   public:
     ZString() = default;
     ZString(const ZString&) = default;
@@ -70,7 +72,7 @@ class ZString : public std::wstring {
 };
 
 // Free, non-template overloads: they win over the standard string's templates for every mix.
-ZString operator+(const ZString& left, const ZString& right);
-ZString operator+(const ZString& left, const std::wstring& right);
-ZString operator+(const ZString& left, const wchar_t* right);
-ZString operator+(const wchar_t* left, const ZString& right);
+NK_EXPORT ZString operator+(const ZString& left, const ZString& right);
+NK_EXPORT ZString operator+(const ZString& left, const std::wstring& right);
+NK_EXPORT ZString operator+(const ZString& left, const wchar_t* right);
+NK_EXPORT ZString operator+(const wchar_t* left, const ZString& right);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // Conversion between the GUI's NUL-terminated wide strings and ZString.
-class ZUnicodeConverter {
+class NK_EXPORT ZUnicodeConverter {
   public:
     // A null text gives the empty ZString.
     static void convGuiStringToZString(const wchar_t* text, ZString& out);

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "NkExport.h"
 #include "WinTypes.h"
 
 // MFC's wide string: UTF-16 code units, which may include NUL characters.
-class CString {
+class NK_EXPORT CString {
   public:
     CString() = default;
     CString(LPCWSTR text);
@@ -68,12 +69,12 @@ class CString {
     std::wstring m_text;
 };
 
-CString operator+(const CString& left, const CString& right);
-CString operator+(const CString& left, LPCWSTR right);
-CString operator+(LPCWSTR left, const CString& right);
-bool operator==(const CString& left, const CString& right);
-bool operator==(const CString& left, LPCWSTR right);
-bool operator==(LPCWSTR left, const CString& right);
-bool operator!=(const CString& left, const CString& right);
-bool operator!=(const CString& left, LPCWSTR right);
-bool operator<(const CString& left, const CString& right);
+NK_EXPORT CString operator+(const CString& left, const CString& right);
+NK_EXPORT CString operator+(const CString& left, LPCWSTR right);
+NK_EXPORT CString operator+(LPCWSTR left, const CString& right);
+NK_EXPORT bool operator==(const CString& left, const CString& right);
+NK_EXPORT bool operator==(const CString& left, LPCWSTR right);
+NK_EXPORT bool operator==(LPCWSTR left, const CString& right);
+NK_EXPORT bool operator!=(const CString& left, const CString& right);
+NK_EXPORT bool operator!=(const CString& left, LPCWSTR right);
+NK_EXPORT bool operator<(const CString& left, const CString& right);

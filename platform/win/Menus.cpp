@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "NeverDestroyed.h"
 #include "WinApi.h"
+#include "WinModel.h"
 
 namespace {
 
@@ -22,9 +24,8 @@ struct Menu {
 };
 
 std::map<HMENU, std::unique_ptr<Menu>>& menus() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new std::map<HMENU, std::unique_ptr<Menu>>;
-    return *instance;
+    static NeverDestroyed<std::map<HMENU, std::unique_ptr<Menu>>> instance;
+    return instance.get();
 }
 
 Menu* find(HMENU menu) {
@@ -160,8 +161,5 @@ int GetMenuStringW(HMENU handle, UINT item, LPWSTR buffer, int maxCount, UINT fl
     if (!locate(handle, item, flags, owner, index)) return 0;
     const std::wstring& text = owner->items[index].text;
     if (!buffer || maxCount <= 0) return static_cast<int>(text.size());
-    int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = L'\0';
-    return count;
+    return win_model::copyText(text, buffer, maxCount);
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 // Where MessageBoxW and HtmlHelpW go. The default message box prints the box on standard output
@@ -20,9 +22,9 @@ using HtmlHelpHandler =
 using SetFocusObserver = std::function<void(HWND window)>;
 
 // Each returns the handler it replaces; an empty handler restores the default.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
-HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
-SetFocusObserver SetSetFocusObserver(SetFocusObserver observer);
+NK_EXPORT MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+NK_EXPORT HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+NK_EXPORT SetFocusObserver SetSetFocusObserver(SetFocusObserver observer);
 
 // The answer of a box of that style when nobody chooses: its default button.
-int DefaultMessageBoxAnswer(UINT type);
+NK_EXPORT int DefaultMessageBoxAnswer(UINT type);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "WinTypes.h"
 
@@ -16,6 +17,13 @@ CWnd* ownerOf(HWND window);
 void detachOwner(HWND window);
 // Tells the installed SetFocus observer of a SetFocus call.
 void notifySetFocus(HWND window);
+
+// Copies at most maxCount - 1 units of text and a NUL into buffer and returns the number copied,
+// as the Win32 text getters do; without a buffer or room (maxCount <= 0) it writes nothing.
+int copyText(std::wstring_view text, LPWSTR buffer, int maxCount);
+
+// Whether a regular file of that name exists.
+bool isFile(const std::string& path);
 
 // The file system's and terminal's UTF-8 for this layer's own needs.
 std::string utf8(const std::wstring& text);

@@ -19,6 +19,9 @@ TEST(Modules, LoadRunsConstructorsThenEntryPointAndFreeTheReverse) {
     EXPECT_EQ(again, first);
     EXPECT_EQ(testEvents().size(), 3u) << "a counted load runs nothing";
     EXPECT_TRUE(FreeLibrary(again));
+    again = LoadLibraryW(L"NkTestModule.DLL");
+    EXPECT_EQ(again, first) << "the extension in any case";
+    EXPECT_TRUE(FreeLibrary(again));
     EXPECT_EQ(testEvents().size(), 3u);
     EXPECT_TRUE(FreeLibrary(first));
     EXPECT_EQ(testEvents(), (Events{"construct first", "construct second", "attach", "detach",
@@ -51,6 +54,9 @@ TEST(Resources, LoadStringCopiesAtMostTheBuffer) {
     EXPECT_EQ(std::wstring(buffer), L"Test ca");
     EXPECT_EQ(LoadStringW(strings, 999, buffer, 8), 0);
     EXPECT_EQ(buffer[0], L'\0');
+    wchar_t guarded[] = {L'x', L'x', L'x'};
+    EXPECT_EQ(LoadStringW(strings, 1, guarded + 2, -1), 0);
+    EXPECT_EQ(std::wstring(guarded, 3), L"xxx") << "a negative size writes nothing";
     const wchar_t* text = nullptr;
     EXPECT_EQ(LoadStringW(strings, 21, reinterpret_cast<LPWSTR>(&text), 0), 27);
     EXPECT_EQ(std::wstring(text, 27), std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) +
