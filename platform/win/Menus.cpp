@@ -5,10 +5,20 @@
 #include <vector>
 
 #include "WinApi.h"
+#include "WinTestHooks.h"
 
 namespace {
 
 constexpr UINT kNoId = static_cast<UINT>(-1);
+
+// Insertions left until the armed failure; 0: none armed.
+unsigned insertionsToFailure = 0;
+
+bool injectedInsertFailure() {
+    if (insertionsToFailure == 0 || --insertionsToFailure != 0) return false;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return true;
+}
 
 struct Item {
     UINT flags;
@@ -111,6 +121,7 @@ BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR item, LPCWSTR text) {
 }
 
 BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR item, LPCWSTR text) {
+    if (injectedInsertFailure()) return FALSE;
     Menu* menu = find(handle);
     Item made{};
     if (!menu || !makeItem(flags, item, text, made)) return FALSE;
@@ -165,3 +176,11 @@ int GetMenuStringW(HMENU handle, UINT item, LPWSTR buffer, int maxCount, UINT fl
     buffer[count] = L'\0';
     return count;
 }
+
+namespace win_test {
+
+void failInsertMenu(unsigned n) {
+    insertionsToFailure = n;
+}
+
+}  // namespace win_test
