@@ -1,5 +1,6 @@
 #include "NKMruProjects.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "NkSettingKeys.h"
@@ -46,13 +47,19 @@ bool isEntryOf(const ZString& entry, const ZString& path) {
     return projectOf(entry).compareNoCase(path) == 0;
 }
 
+// Whether find_ignoreCase finds path at position 0, without searching the rest of the entry.
+bool beginsWithNoCase(const ZString& entry, const ZString& path) {
+    return entry.mid(0, path.size()).compareNoCase(path) == 0;
+}
+
 // The older entries that stay behind path, read until the new list reaches the limit.
 void appendOlderEntries(const ZString& path, std::vector<ZString>& entries) {
     unsigned int limit = readLimit();
     unsigned int count = ZSettings::getCountOfValues(kMruList);
+    entries.reserve(1 + std::min(count, limit));
     for (unsigned int i = 0; i < count; ++i) {
         ZString entry = entryAt(i);
-        if (entry.find_ignoreCase(path) != 0) entries.push_back(entry);
+        if (!beginsWithNoCase(entry, path)) entries.push_back(std::move(entry));
         if (entries.size() >= limit) break;
     }
 }
