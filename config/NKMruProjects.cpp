@@ -1,6 +1,5 @@
 #include "NKMruProjects.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "NkSettingKeys.h"
@@ -56,7 +55,6 @@ bool beginsWithNoCase(const ZString& entry, const ZString& path) {
 void appendOlderEntries(const ZString& path, std::vector<ZString>& entries) {
     unsigned int limit = readLimit();
     unsigned int count = ZSettings::getCountOfValues(kMruList);
-    entries.reserve(1 + std::min(count, limit));
     for (unsigned int i = 0; i < count; ++i) {
         ZString entry = entryAt(i);
         if (!beginsWithNoCase(entry, path)) entries.push_back(std::move(entry));
@@ -193,7 +191,8 @@ bool NKMruProjects::setPages(const ZString& path, const std::list<ZString>& page
 
 void NKMruProjects::insertMenuItems(CMenu* menu, unsigned int firstID) {
     std::list<ZString> names = menuFileNames();
-    if (!menu || names.empty()) return;
+    // A CMenu without a live menu would count its items as (UINT)-1.
+    if (!menu || !IsMenu(menu->GetSafeHmenu()) || names.empty()) return;
     int position = insertPosition(*menu, firstID);
     for (unsigned int k = 0; k < kMaxProjects; ++k) menu->RemoveMenu(firstID + k, MF_BYCOMMAND);
     unsigned int inserted = 0;

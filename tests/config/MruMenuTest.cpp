@@ -112,6 +112,9 @@ TEST_F(MruMenu, NothingToShowLeavesTheMenuAlone) {
     EXPECT_EQ(items(), old) << "no file names";
     putProjects({L"C:\\A.prj"});
     NKMruProjects::insertMenuItems(nullptr, kFirst);
+    CMenu noMenu;
+    NKMruProjects::insertMenuItems(&noMenu, kFirst);
+    EXPECT_EQ(noMenu.GetSafeHmenu(), nullptr);
 }
 
 TEST_F(MruMenu, LabelsNumberTheItemsShown) {
