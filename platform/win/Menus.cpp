@@ -7,10 +7,20 @@
 #include "NeverDestroyed.h"
 #include "WinApi.h"
 #include "WinModel.h"
+#include "WinTestHooks.h"
 
 namespace {
 
 constexpr UINT kNoId = static_cast<UINT>(-1);
+
+// Insertions left until the armed failure; 0: none armed.
+unsigned insertionsToFailure = 0;
+
+bool injectedInsertFailure() {
+    if (insertionsToFailure == 0 || --insertionsToFailure != 0) return false;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return true;
+}
 
 struct Item {
     UINT flags;
@@ -112,6 +122,7 @@ BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR item, LPCWSTR text) {
 }
 
 BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR item, LPCWSTR text) {
+    if (injectedInsertFailure()) return FALSE;
     Menu* menu = find(handle);
     Item made{};
     if (!menu || !makeItem(flags, item, text, made)) return FALSE;
@@ -163,3 +174,11 @@ int GetMenuStringW(HMENU handle, UINT item, LPWSTR buffer, int maxCount, UINT fl
     if (!buffer || maxCount <= 0) return static_cast<int>(text.size());
     return win_model::copyText(text, buffer, maxCount);
 }
+
+namespace win_test {
+
+void failInsertMenu(unsigned n) {
+    insertionsToFailure = n;
+}
+
+}  // namespace win_test

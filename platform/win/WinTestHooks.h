@@ -10,6 +10,10 @@ namespace win_test {
 // While set, AfxInitExtensionModule fails.
 NK_EXPORT void failInitExtensionModule(bool fail);
 
+// The n-th InsertMenuW from now (1: the next one) fails, once, leaving the menu as it was; 0
+// disarms it. AppendMenuW inserts through InsertMenuW and counts as one.
+NK_EXPORT void failInsertMenu(unsigned n);
+
 }  // namespace win_test
 
 namespace win_test {
