@@ -220,7 +220,7 @@ bool ZString::loadResString(unsigned int id, void* instance) {
     const wchar_t* text = nullptr;
     int length =
         LoadStringW(static_cast<HINSTANCE>(instance), id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (!text) return false;
+    if (!text || length <= 0) return false;
     assign(text, static_cast<std::size_t>(length));
     return true;
 }

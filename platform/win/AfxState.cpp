@@ -32,7 +32,7 @@ std::wstring programName() {
 
 bool hasString(HINSTANCE instance, UINT id) {
     const wchar_t* text = nullptr;
-    return instance && (LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0) > 0 || text);
+    return instance && LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0) > 0;
 }
 
 }  // namespace

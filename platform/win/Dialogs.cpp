@@ -117,6 +117,10 @@ HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler) {
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
     return messageBoxHandler()(owner, text ? text : L"", caption ? caption : L"Error", type);
 }
 

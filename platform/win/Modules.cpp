@@ -157,7 +157,7 @@ BOOL FreeLibrary(HINSTANCE instance) {
 void* GetProcAddress(HINSTANCE instance, LPCSTR name) {
     Module* module = find(instance);
     if (!module || !module->library || !name) return nullptr;
-    return dlsym(module->library, name);
+    return ownSymbol(module->library, name);
 }
 
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
@@ -178,7 +178,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     const NkStringResource* found =
         std::lower_bound(module->strings, end, id,
                          [](const NkStringResource& entry, UINT key) { return entry.id < key; });
-    if (found == end || found->id != id) {
+    // A string table has no empty strings: an entry of length 0 is one that is not there.
+    if (found == end || found->id != id || found->length == 0) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         if (buffer && maxCount > 0) buffer[0] = L'\0';
         return 0;
@@ -188,6 +189,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
         *reinterpret_cast<const wchar_t**>(buffer) = found->text;
         return static_cast<int>(found->length);
     }
+    if (maxCount < 2) return 0;
     int count = std::min<int>(static_cast<int>(found->length), maxCount - 1);
     std::copy_n(found->text, count, buffer);
     buffer[count] = L'\0';

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <map>
 
+#include "WinApi.h"
+
 TEST(ZString, BuildsFromEveryTextForm) {
     EXPECT_EQ(ZString(L"abc"), L"abc");
     EXPECT_EQ(ZString("abc"), L"abc");
@@ -137,4 +139,17 @@ TEST(ZString, CollatesInTheUsersLocale) {
     EXPECT_LT(ZString(L"apple").collate(L"Banana"), 0);
     EXPECT_GT(ZString(L"banana").collate(L"Apple"), 0);
     EXPECT_EQ(ZString(L"same").collate(L"same"), 0);
+}
+
+TEST(ZString, LoadsOnlyStringsThatHaveText) {
+    HINSTANCE strings = LoadLibraryW(L"NkTestRes.dll");
+    ASSERT_NE(strings, nullptr);
+    ZString text(L"before");
+    EXPECT_TRUE(text.loadResString(1, strings));
+    EXPECT_EQ(text, L"Test category");
+    text = L"before";
+    EXPECT_FALSE(text.loadResString(2, strings)) << "a string of length 0 is missing";
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(ZString(L"x").loadResString(1, nullptr));
+    FreeLibrary(strings);
 }

@@ -65,16 +65,31 @@ TEST(Windows, MessageBoxesGoToTheHandler) {
     EXPECT_EQ(DefaultMessageBoxAnswer(MB_YESNO), IDYES);
     EXPECT_EQ(DefaultMessageBoxAnswer(MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(DefaultMessageBoxAnswer(MB_OK), IDOK);
+    CWnd window;
+    window.Create(nullptr, L"Owner", 0, RECT{}, nullptr, 0);
     MessageBoxRecorder boxes;
     boxes.answers.push_back(IDNO);
-    HWND owner = reinterpret_cast<HWND>(0x5);
-    EXPECT_EQ(MessageBoxW(owner, L"Soll?", L"HelpInfo", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(window.m_hWnd, L"Soll?", L"HelpInfo", MB_YESNO), IDNO);
     EXPECT_EQ(MessageBoxW(nullptr, L"Again", L"HelpInfo", MB_YESNO), IDYES);
     ASSERT_EQ(boxes.calls.size(), 2u);
-    EXPECT_EQ(boxes.calls[0].owner, owner);
+    EXPECT_EQ(boxes.calls[0].owner, window.m_hWnd);
     EXPECT_EQ(boxes.calls[0].text, L"Soll?");
     EXPECT_EQ(boxes.calls[0].caption, L"HelpInfo");
     EXPECT_EQ(boxes.calls[0].type, MB_YESNO);
+}
+
+TEST(Windows, MessageBoxWithAnOwnerThatIsNoWindowFails) {
+    CWnd destroyed;
+    destroyed.Create(nullptr, L"Gone", 0, RECT{}, nullptr, 0);
+    HWND stale = destroyed.m_hWnd;
+    destroyed.DestroyWindow();
+    MessageBoxRecorder boxes;
+    for (HWND owner : {reinterpret_cast<HWND>(0x5), stale}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(MessageBoxW(owner, L"Soll?", L"HelpInfo", MB_YESNO), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << "nothing is shown";
 }
 
 TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
