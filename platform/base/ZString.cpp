@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Utf16.h"
@@ -46,7 +47,10 @@ bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wst
 }
 
 std::u16string toU16(const std::wstring& text) {
-    return std::u16string(text.begin(), text.end());
+    std::u16string out;
+    out.reserve(text.size());
+    for (utf16::Units units(text.data(), text.size()); !units.done();) out.push_back(units.next());
+    return out;
 }
 
 bool isWhiteSpace(wchar_t unit) {
@@ -73,6 +77,20 @@ ZString& ZString::operator=(const std::wstring& text) {
 ZString ZString::mid(size_type pos, size_type count) const {
     if (pos >= size()) return ZString();
     return ZString(substr(pos, count));
+}
+
+ZString::size_type ZString::find(const wchar_t* text, size_type pos) const {
+    if (!text) return npos;
+    std::wstring_view pattern(text);
+    if (std::all_of(pattern.begin(), pattern.end(), utf16::isUnit))
+        return std::wstring::find(text, pos);
+    return std::wstring::find(ZString(text), pos);
+}
+
+ZString::size_type ZString::find(wchar_t character, size_type pos) const {
+    if (utf16::isUnit(character)) return std::wstring::find(character, pos);
+    const wchar_t text[] = {character, L'\0'};
+    return find(text, pos);
 }
 
 ZString operator+(const ZString& left, const ZString& right) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Utf16.h"
 #include "ZBaseException.h"
 
 namespace settings_file {
@@ -268,8 +269,10 @@ bool representable(const std::wstring& text) {
 
 void appendHex(std::string& out, const std::wstring& text) {
     static const char kDigits[] = "0123456789abcdef";
-    for (wchar_t unit : text)
+    for (utf16::Units units(text.data(), text.size()); !units.done();) {
+        char16_t unit = units.next();
         for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(unit >> shift) & 0xF]);
+    }
 }
 
 void appendEscaped(std::string& out, const std::wstring& text, bool attribute) {

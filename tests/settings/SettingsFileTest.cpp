@@ -74,6 +74,24 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(snapshot(), first);
 }
 
+TEST_F(SettingsFile, AnElementAboveFFFFIsSavedAsItsSurrogatePair) {
+    const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+    for (const wchar_t* prefix : {L"plain ", L"bell\a"}) {  // the second is saved as hex
+        reset();
+        ZString value(prefix), name(L"USER.n");
+        value.push_back(wchar_t(0x1F600));
+        name.push_back(wchar_t(0x1F600));
+        ZSettings::addStringSetting(name, DS_STRING, nullptr, ZSettings::noCreation);
+        ZSettings::setStringSetting(name, value, 0);
+        std::string file = dir.file("wide.xml");
+        ZSettings::writeSettings(ZString::fromUtf8(file), ZString());
+        reset();
+        ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+        EXPECT_EQ(ZSettings::getStringSetting(ZString(L"USER.n" + pair), 0),
+                  ZString(prefix + pair));
+    }
+}
+
 TEST_F(SettingsFile, WritesASubtreeInsideItsParents) {
     addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Base"});
     addString(L"STATION.Other.s", {L"not written"});
