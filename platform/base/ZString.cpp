@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Utf16.h"
+#include "Utf8.h"
 #include "WinApi.h"
 
 namespace {
@@ -230,6 +231,33 @@ std::string ZString::toUtf8() const {
     std::string out(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, data(), length, out.data(), bytes, nullptr, nullptr);
     return out;
+}
+
+ZString ZString::fromFileName(std::string_view bytes) {
+    return ZString(utf8::toWide(bytes.data(), bytes.size(), utf8::Invalid::CarryBytes));
+}
+
+std::string ZString::toFileName() const {
+    return utf8::fromWide(data(), size(), utf8::Invalid::CarryBytes);
+}
+
+ZString ZString::withEscapedBytes() const {
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    ZString shown;
+    shown.reserve(size());
+    for (std::size_t pos = 0; pos < size();) {
+        std::size_t start = pos;
+        char32_t cp = codePointAt(*this, pos);
+        if (!utf8::isCarriedByte(cp)) {
+            shown.append(*this, start, pos - start);
+            continue;
+        }
+        unsigned byte = static_cast<unsigned>(cp - 0xDC00);
+        shown += L"\\x";
+        shown.push_back(kDigits[byte >> 4]);
+        shown.push_back(kDigits[byte & 0xF]);
+    }
+    return shown;
 }
 
 bool ZString::loadResString(unsigned int id, void* instance) {

@@ -82,6 +82,15 @@ class ZString : public std::wstring {
     static ZString fromUtf8(std::string_view utf8);
     // An unpaired surrogate becomes U+FFFD.
     std::string toUtf8() const;
+
+    // A file name is bytes, mostly UTF-8: each byte that is not part of valid UTF-8 is carried
+    // as the lone surrogate U+DC80..U+DCFF, and toFileName gives every name back byte for byte.
+    // Names from the command line and the file system come in this way.
+    static ZString fromFileName(std::string_view bytes);
+    // UTF-8 with each carried byte put back; any other unpaired surrogate becomes U+FFFD.
+    std::string toFileName() const;
+    // For messages: each carried byte shown as \xHH.
+    ZString withEscapedBytes() const;
 };
 
 // Free, non-template overloads: they win over the standard string's templates for every mix.

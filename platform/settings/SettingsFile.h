@@ -7,7 +7,8 @@
 // The XML form of the store. See the README for the format.
 namespace settings_file {
 
-// Parses the file into a new tree; throws ZBaseException naming file, line and column.
+// File names are bytes (ZString::toFileName). Parses the file into a new tree; throws
+// ZBaseException naming file, line and column.
 settings_tree::Node parse(const std::string& fileName);
 // Parses text held in memory; name stands for the file in messages.
 settings_tree::Node parseText(const std::string& text, const std::string& name);

@@ -65,7 +65,7 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
     }
     std::size_t topic = name.find(L"::");
     if (topic != std::wstring::npos) name.erase(topic);
-    if (!exists(win_model::utf8(name))) return nullptr;
+    if (!exists(win_model::fileName(name))) return nullptr;
     HWND& window = windowsByType[type];
     if (!IsWindow(window))
         window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
@@ -97,7 +97,7 @@ std::optional<std::wstring> copy(LPCWSTR text) {
 
 std::wstring workingDirectory() {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? win_model::fromUtf8(buffer) : std::wstring();
+    return getcwd(buffer, sizeof buffer) ? win_model::fromFileName(buffer) : std::wstring();
 }
 
 }  // namespace

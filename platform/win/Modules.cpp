@@ -61,7 +61,7 @@ std::string platformDirectory() {
 // The shared library that a Windows-style name stands for.
 std::string sharedLibraryPath(std::wstring name) {
     std::replace(name.begin(), name.end(), L'\\', L'/');
-    std::string path = win_model::utf8(name);
+    std::string path = win_model::fileName(name);
     std::size_t slash = path.rfind('/');
     std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string file = path.substr(directory.size());

@@ -111,6 +111,32 @@ TEST(ZString, InvalidUtf8BecomesReplacementCharacters) {
     for (const Case& c : cases) EXPECT_EQ(ZString::fromUtf8(c.bytes), c.expected) << c.bytes;
 }
 
+TEST(ZString, FileNamesRoundTripByteForByte) {
+    struct Case {
+        std::string bytes;
+        std::wstring text;
+        std::wstring shown;  // in messages
+    };
+    const Case cases[] = {
+        {"caf\xE9.xml", L"caf\xDCE9.xml", L"caf\\xE9.xml"},
+        {"\xC3\xA9t\xC3", L"\u00E9t\xDCC3", L"\u00E9t\\xC3"},  // a truncated sequence
+        {"\xE2\x82z", L"\xDCE2\xDC82z", L"\\xE2\\x82z"},
+        {"\xED\xA0\x80", L"\xDCED\xDCA0\xDC80", L"\\xED\\xA0\\x80"},  // an encoded surrogate
+        {"\xF0\x9F\x92\x80\xFF", L"\U0001F480\xDCFF", L"\U0001F480\\xFF"},
+        {"plain/\u00FC", L"plain/\u00FC", L"plain/\u00FC"},
+    };
+    for (const Case& c : cases) {
+        const ZString name = ZString::fromFileName(c.bytes);
+        EXPECT_EQ(name, c.text) << c.bytes;
+        EXPECT_EQ(name.toFileName(), c.bytes);
+        EXPECT_EQ(name.withEscapedBytes(), c.shown) << c.bytes;
+    }
+    EXPECT_EQ(ZString::fromUtf8("caf\xE9"), L"caf\uFFFD") << "text is not a file name";
+    ZString lone(L"x");
+    lone.push_back(wchar_t(0xDC10));  // carries no byte
+    EXPECT_EQ(lone.toFileName(), "x\xEF\xBF\xBD");
+}
+
 TEST(ZString, UnpairedSurrogateBecomesReplacementInUtf8) {
     ZString lone;
     lone.push_back(wchar_t(0xD800));

@@ -92,6 +92,26 @@ TEST_F(SettingsFile, AnElementAboveFFFFIsSavedAsItsSurrogatePair) {
     }
 }
 
+TEST_F(SettingsFile, AFileNameThatIsNotUtf8IsUsedByteForByte) {
+    const std::string latin1 = dir.file("caf\xE9.xml");
+    const ZString name = ZString::fromFileName(latin1);
+    addString(L"USER.s", {L"saved"});
+    ZSettings::writeSettings(name, ZString());
+    EXPECT_TRUE(std::filesystem::exists(latin1)) << "created under the very bytes";
+    reset();
+    ZSettings::readSettings(name, ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.s", 0), L"saved");
+
+    std::filesystem::remove(latin1);
+    try {
+        ZSettings::readSettings(name, ZSettings::createMissing, ZString());
+        ADD_FAILURE() << "accepted";
+    } catch (const ZBaseException& error) {
+        EXPECT_NE(std::string(error.what()).find("caf\\xE9.xml: cannot open"), std::string::npos)
+            << error.what();
+    }
+}
+
 TEST_F(SettingsFile, WritesASubtreeInsideItsParents) {
     addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Base"});
     addString(L"STATION.Other.s", {L"not written"});
