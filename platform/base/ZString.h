@@ -8,8 +8,10 @@
 
 // The host's text type: a standard wide string whose elements are UTF-16 code units on every
 // platform, so that lengths, limits and ordering are those of Windows. A character outside the
-// Basic Multilingual Plane is held as a surrogate pair. Conversion to and from UTF-8 happens only
-// at the edges (files, terminal) through fromUtf8 and toUtf8.
+// Basic Multilingual Plane is held as a surrogate pair; where an inherited member let one in as a
+// single element, every comparison and conversion takes it as that pair. Conversion to and from
+// UTF-8 happens only at the edges: text (file contents, terminal) through fromUtf8 and toUtf8,
+// file names through fromFileName and toFileName.
 class ZString : public std::wstring {
   public:
     ZString() = default;

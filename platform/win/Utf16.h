@@ -72,9 +72,10 @@ inline bool isUnit(wchar_t element) {
 // The number of UTF-16 code units of text.
 inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
     std::size_t count = length;
-    for (std::size_t i = 0; i < length; ++i)
-        if (static_cast<char32_t>(text[i]) > 0xFFFF && static_cast<char32_t>(text[i]) <= 0x10FFFF)
-            ++count;
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t element = static_cast<char32_t>(text[i]);
+        if (element > 0xFFFF && element <= 0x10FFFF) ++count;
+    }
     return count;
 }
 

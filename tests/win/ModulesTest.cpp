@@ -78,6 +78,9 @@ TEST(Resources, LoadStringCopiesAtMostTheBuffer) {
         EXPECT_EQ(std::wstring(buffer, std::find(buffer, buffer + c.size, L'\0')), c.buffer)
             << c.id << "/" << c.size;
     }
+    wchar_t guarded[2] = {L'#', L'#'};
+    EXPECT_EQ(LoadStringW(strings, 1, guarded + 1, -1), 0);
+    EXPECT_EQ(std::wstring(guarded, 2), L"##") << "a negative size writes nothing anywhere";
     const wchar_t* text = nullptr;
     EXPECT_EQ(LoadStringW(strings, 21, reinterpret_cast<LPWSTR>(&text), 0), 27);
     EXPECT_EQ(std::wstring(text, 27), std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) +
