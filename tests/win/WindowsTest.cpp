@@ -119,10 +119,12 @@ TEST(Windows, DefaultMessageBoxAnswersWithTheDefaultButtonWithoutATerminal) {
     if (isatty(STDIN_FILENO)) GTEST_SKIP() << "standard input is a terminal";
     MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
     testing::internal::CaptureStdout();
-    int answer = MessageBoxW(nullptr, L"Soll Online-Hilfe angezeigt werden?", L"HelpInfo",
+    const std::wstring caption = {L'H', wchar_t(0x1F600), wchar_t(0xD83D), wchar_t(0xDE00)};
+    int answer = MessageBoxW(nullptr, L"Soll Online-Hilfe angezeigt werden?", caption.c_str(),
                              MB_YESNO | MB_DEFBUTTON2);
     std::string shown = testing::internal::GetCapturedStdout();
     SetMessageBoxHandler(previous);
     EXPECT_EQ(answer, IDNO);
-    EXPECT_EQ(shown, "[HelpInfo]\nSoll Online-Hilfe angezeigt werden?\n");
+    EXPECT_EQ(shown, "[H\xF0\x9F\x98\x80\xF0\x9F\x98\x80]\nSoll Online-Hilfe angezeigt werden?\n")
+        << "an element above 0xFFFF and a surrogate pair print alike";
 }
