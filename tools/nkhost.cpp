@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        ZSettings::readSettings(ZString::fromUtf8(argv[1]), ZSettings::createMissing, ZString());
+        ZSettings::readSettings(ZString::fromFileName(argv[1]), ZSettings::createMissing,
+                                ZString());
         printNode(ZSNodeHandle(ZString()));
     } catch (const ZBaseException& error) {
         std::fprintf(stderr, "%s\n", error.what());

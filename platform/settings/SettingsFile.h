@@ -9,7 +9,8 @@
 // are exported for the fuzz target.
 namespace settings_file {
 
-// Parses the file into a new tree; throws ZBaseException naming file, line and column.
+// File names are bytes (ZString::toFileName). Parses the file into a new tree; throws
+// ZBaseException naming file, line and column.
 settings_tree::Node parse(const std::string& fileName);
 // Parses text held in memory; name stands for the file in messages.
 NK_EXPORT settings_tree::Node parseText(const std::string& text, const std::string& name);

@@ -27,7 +27,8 @@ class NK_EXPORT CString {
     wchar_t GetAt(int index) const;
     wchar_t operator[](int index) const { return GetAt(index); }
 
-    // Ordinal by code unit, as the standard wide string orders.
+    // Ordinal by code unit up to the first NUL of either text, as wcscmp; the comparison
+    // operators below compare the same way.
     int Compare(LPCWSTR text) const;
     int CompareNoCase(LPCWSTR text) const;
 
@@ -49,7 +50,8 @@ class NK_EXPORT CString {
     CString& TrimRight();
 
     // The string through the MFC resource chain: the current resource handle, each extension
-    // library, then the application. FALSE and empty when none has it.
+    // library, then the application. FALSE and the text unchanged when none has it (a string of
+    // length 0 is one that is not there).
     BOOL LoadString(UINT id);
 
     // Room for at least minLength characters and a NUL; the content stays.

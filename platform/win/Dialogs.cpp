@@ -60,7 +60,7 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
     }
     std::size_t topic = name.find(L"::");
     if (topic != std::wstring::npos) name.erase(topic);
-    if (!win_model::isFile(win_model::utf8(name))) return nullptr;
+    if (!win_model::isFile(win_model::fileName(name))) return nullptr;
     HWND& window = windowsByType[type];
     if (!IsWindow(window))
         window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
@@ -96,7 +96,7 @@ std::optional<std::wstring> copy(LPCWSTR text) {
 
 std::wstring workingDirectory() {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? win_model::fromUtf8(buffer) : std::wstring();
+    return getcwd(buffer, sizeof buffer) ? win_model::fromFileName(buffer) : std::wstring();
 }
 
 }  // namespace
@@ -126,6 +126,10 @@ void win_model::notifySetFocus(HWND window) {
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
     return messageBoxHandler()(owner, text ? text : L"", caption ? caption : L"Error", type);
 }
 

@@ -131,9 +131,9 @@ BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR item, LPCWSTR
         menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(at), made);
         return TRUE;
     }
-    Menu* owner = nullptr;
-    std::size_t at = 0;
-    if (!findCommand(*menu, position, owner, at)) return FALSE;
+    Menu* owner = menu;
+    std::size_t at = menu->items.size();
+    findCommand(*menu, position, owner, at);
     owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(at), made);
     return TRUE;
 }

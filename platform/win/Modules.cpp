@@ -58,9 +58,9 @@ std::string sharedLibraryPath(std::wstring name) {
     std::wstring file = name.substr(directory.size());
     if (file.find(L'.') == std::wstring::npos) file += L".dll";
     if (endsWithNoCase(file, L".dll")) file = L"lib" + file.substr(0, file.size() - 4) + L".so";
-    if (!directory.empty()) return win_model::utf8(directory + file);
-    std::string beside = platformDirectory() + "/" + win_model::utf8(file);
-    return win_model::isFile(beside) ? beside : win_model::utf8(file);
+    if (!directory.empty()) return win_model::fileName(directory + file);
+    std::string beside = platformDirectory() + "/" + win_model::fileName(file);
+    return win_model::isFile(beside) ? beside : win_model::fileName(file);
 }
 
 // A symbol of the library itself, not one of a library it depends on.
@@ -153,7 +153,7 @@ BOOL FreeLibrary(HINSTANCE instance) {
 void* GetProcAddress(HINSTANCE instance, LPCSTR name) {
     Module* module = find(instance);
     if (!module || !module->library || !name) return nullptr;
-    return dlsym(module->library, name);
+    return ownSymbol(module->library, name);
 }
 
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
@@ -174,7 +174,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     const NkStringResource* found =
         std::lower_bound(module->strings, end, id,
                          [](const NkStringResource& entry, UINT key) { return entry.id < key; });
-    if (found == end || found->id != id) {
+    // A string table has no empty strings: an entry of length 0 is one that is not there.
+    if (found == end || found->id != id || found->length == 0) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         win_model::copyText(std::wstring_view(), buffer, maxCount);
         return 0;
@@ -184,5 +185,6 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
         *reinterpret_cast<const wchar_t**>(buffer) = found->text;
         return static_cast<int>(found->length);
     }
+    if (maxCount < 2) return 0;
     return win_model::copyText(std::wstring_view(found->text, found->length), buffer, maxCount);
 }

@@ -35,7 +35,7 @@ NK_EXPORT BOOL IsMenu(HMENU menu);
 NK_EXPORT BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text);
 // MF_BYPOSITION: before the item at position; a position at or past the end, (UINT)-1 among
 // them, appends. MF_BYCOMMAND: before the item with that command id, searched in sub-menus as
-// well; FALSE when there is none.
+// well; appends to menu when there is none.
 NK_EXPORT BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR text);
 // MF_BYCOMMAND searches sub-menus too and removes the first match only. A removed sub-menu is
 // not destroyed.
@@ -48,7 +48,8 @@ NK_EXPORT HMENU GetSubMenu(HMENU menu, int position);
 // Without a buffer returns the length; otherwise copies at most maxCount - 1 characters.
 NK_EXPORT int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags);
 
-// Message boxes go to the installed handler (WinHandlers.h).
+// Message boxes go to the installed handler (WinHandlers.h). An owner that is neither null nor
+// a window shows nothing: 0, and ERROR_INVALID_WINDOW_HANDLE.
 NK_EXPORT int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Text. CP_ACP is UTF-8 here, so every UTF-16 code unit takes at least one byte; an unpaired
@@ -69,13 +70,16 @@ NK_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int l
 NK_EXPORT HINSTANCE LoadLibraryW(LPCWSTR fileName);
 // FALSE for null; a handle that is not a loaded library is misuse and throws std::logic_error.
 NK_EXPORT BOOL FreeLibrary(HINSTANCE library);
+// Only what the library itself exports, never a name of a library it depends on.
 NK_EXPORT void* GetProcAddress(HINSTANCE library, LPCSTR name);
 // Null gives the running program, which carries no string resources.
 NK_EXPORT HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
 // String resources. Copies at most maxCount - 1 characters and a NUL and returns the number
-// copied; 0 when the module has no such string. With maxCount 0, buffer receives a read-only
-// pointer to the string (not NUL-terminated) and the result is its length.
+// copied; with maxCount 1 nothing is written and the result is 0. A string of length 0 counts as
+// missing: 0, and for a missing string a buffer of at least one character gets a NUL. With
+// maxCount 0, buffer receives a read-only pointer to the string (not NUL-terminated) and the
+// result is its length.
 NK_EXPORT int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
 
 // HTML Help goes to the installed handler (WinHandlers.h).

@@ -28,6 +28,9 @@ bool isFile(const std::string& path);
 // The file system's and terminal's UTF-8 for this layer's own needs.
 std::string utf8(const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
+// File names are bytes: each byte that is not UTF-8 is carried as U+DC80..U+DCFF (Utf8.h).
+std::string fileName(const std::wstring& name);
+std::wstring fromFileName(const std::string& name);
 
 // Misuse of the platform by its caller: thrown, never passed over in silence.
 [[noreturn]] inline void misuse(const std::string& what) {

@@ -29,8 +29,14 @@ const ZString kInfoKey = L"USER.SYSTEM.GUI.HELP.INFO_STATUS";
 const std::wstring kContextQuestion = L"\n\nSoll Online-Hilfe angezeigt werden?";
 const std::wstring kIndexQuestion = L"\n\n\nSoll Online-Hilfe angezeigt werden?";
 
-const HWND kHelpWindow = reinterpret_cast<HWND>(0x4701);
-const HWND kShownWindow = reinterpret_cast<HWND>(0x4702);
+// The windows that HTML Help answers with are real, as a message box needs a real owner.
+struct AnswerWindow : CWnd {
+    explicit AnswerWindow(LPCWSTR title) { Create(nullptr, title, 0, RECT{}, nullptr, 0); }
+};
+AnswerWindow g_helpWindow(L"Help");
+AnswerWindow g_shownWindow(L"Shown");
+const HWND kHelpWindow = g_helpWindow.GetSafeHwnd();
+const HWND kShownWindow = g_shownWindow.GetSafeHwnd();
 
 // A record (HH_AKLINK or HH_FTS_QUERY) instead of plain data; its fields are checked apart.
 constexpr DWORD_PTR kRecord = ~DWORD_PTR(0);
