@@ -1,6 +1,7 @@
 #include "NKUsedActions.h"
 
 #include <list>
+#include <utility>
 
 #include "AfActionCallingContext.h"
 #include "AfActionManager.h"
@@ -44,8 +45,9 @@ bool NKUsedActions::readUsedActions() {
             unsigned int id = 0;
             if (!name.get(id)) continue;
             ZString action = node.getStringSetting(name, 0);
-            m_usedActions[id] = action;
             shortTexts->setShortTextID(action, id);
+            // Names of equal length are listed in ascending numeric order.
+            m_usedActions.insert_or_assign(m_usedActions.end(), id, std::move(action));
         }
         return true;
     } catch (ZBaseException& fault) {

@@ -88,20 +88,30 @@ void NkActionCategory::readCategory(const ZSNodeHandle& node, const ZString& set
                                     const CString& category) {
     unsigned int count = node.getCountOfValues(settingName);
     for (unsigned int index = 0; index < count; ++index)
-        m_actions[actionOfValue(node.getStringSetting(settingName, index))] = category;
+        m_actions.insert_or_assign(actionOfValue(node.getStringSetting(settingName, index)),
+                                   category);
 }
 
 // "name;id" registers the id as the action's short text; any other form is the name whole.
 CString NkActionCategory::actionOfValue(const ZString& value) const {
+    CString action;
+    if (value.find(L';') == ZString::npos) {
+        convZStringToGuiString(value, action);
+        return action;
+    }
     ZStringTokenizer tokens(value, L";");
-    if (tokens.getTokenCount() != 2) return convZStringToGuiString(value);
-    ZString action, idToken;
-    tokens.first(action);
+    if (tokens.getTokenCount() != 2) {
+        convZStringToGuiString(value, action);
+        return action;
+    }
+    ZString name, idToken;
+    tokens.first(name);
     tokens.last(idToken);
     unsigned int shortTextId = 0;
     if (idToken.get(shortTextId))
-        NKShortTextManager::getInstance()->addShortTextID(action, shortTextId);
-    return convZStringToGuiString(action);
+        NKShortTextManager::getInstance()->addShortTextID(name, shortTextId);
+    convZStringToGuiString(name, action);
+    return action;
 }
 
 void NkActionCategory::writeAll() {
