@@ -34,6 +34,23 @@ ZString idText(unsigned int id) {
     return text;
 }
 
+// "name;id" registers the id as the action's short text; any other form is the name whole.
+CString actionOfValue(const ZString& value) {
+    ZStringTokenizer tokens(value, L";");
+    ZString name = value;
+    if (tokens.getTokenCount() == 2) {
+        ZString idToken;
+        tokens.first(name);
+        tokens.last(idToken);
+        unsigned int shortTextId = 0;
+        if (idToken.get(shortTextId))
+            NKShortTextManager::getInstance()->addShortTextID(name, shortTextId);
+    }
+    CString action;
+    convZStringToGuiString(name, action);
+    return action;
+}
+
 void reportUnknownCategory(const CString& action, const CString& category) {
     ZString message = L"action " + convGuiStringToZString(action.GetString()) +
                       L" is in the unknown category " +
@@ -90,28 +107,6 @@ void NkActionCategory::readCategory(const ZSNodeHandle& node, const ZString& set
     for (unsigned int index = 0; index < count; ++index)
         m_actions.insert_or_assign(actionOfValue(node.getStringSetting(settingName, index)),
                                    category);
-}
-
-// "name;id" registers the id as the action's short text; any other form is the name whole.
-CString NkActionCategory::actionOfValue(const ZString& value) const {
-    CString action;
-    if (value.find(L';') == ZString::npos) {
-        convZStringToGuiString(value, action);
-        return action;
-    }
-    ZStringTokenizer tokens(value, L";");
-    if (tokens.getTokenCount() != 2) {
-        convZStringToGuiString(value, action);
-        return action;
-    }
-    ZString name, idToken;
-    tokens.first(name);
-    tokens.last(idToken);
-    unsigned int shortTextId = 0;
-    if (idToken.get(shortTextId))
-        NKShortTextManager::getInstance()->addShortTextID(name, shortTextId);
-    convZStringToGuiString(name, action);
-    return action;
 }
 
 void NkActionCategory::writeAll() {

@@ -56,7 +56,6 @@ class NK_EXPORT NkActionCategory : public ZObject {
     bool readAssignments();
     void readCategory(const ZSNodeHandle& node, const ZString& settingName,
                       const CString& category);
-    CString actionOfValue(const ZString& value) const;
     std::map<unsigned int, std::vector<ZString>> valuesByCategoryId() const;
 
     ActionTable m_actions;
