@@ -2,6 +2,7 @@
 
 #include <list>
 #include <utility>
+#include <vector>
 
 #include "AfActionCallingContext.h"
 #include "AfActionManager.h"
@@ -18,6 +19,25 @@ namespace {
 
 // Command ids from here on are not the host's commands.
 constexpr unsigned int kFirstUnlookedId = 0xFFFF;
+
+// The used actions in the order the store lists them, as far as the store gives them. Read
+// apart from filling the tables, which is markedly faster than interleaving the two.
+bool readStoredUsedActions(std::vector<std::pair<unsigned int, ZString>>& read) {
+    try {
+        ZSNodeHandle node(kUsedActionsNode);
+        std::list<ZString> names;
+        ZSettings::getListOfSettings(names, node, false);
+        read.reserve(names.size());
+        for (const ZString& name : names) {
+            unsigned int id = 0;
+            if (name.get(id)) read.emplace_back(id, node.getStringSetting(name, 0));
+        }
+        return true;
+    } catch (ZBaseException& fault) {
+        fault.fixMessage();
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -36,24 +56,15 @@ bool NKUsedActions::readAllUsedActions() {
 }
 
 bool NKUsedActions::readUsedActions() {
-    try {
-        ZSNodeHandle node(kUsedActionsNode);
-        std::list<ZString> names;
-        ZSettings::getListOfSettings(names, node, false);
-        NKShortTextManager* shortTexts = NKShortTextManager::getInstance();
-        for (const ZString& name : names) {
-            unsigned int id = 0;
-            if (!name.get(id)) continue;
-            ZString action = node.getStringSetting(name, 0);
-            shortTexts->setShortTextID(action, id);
-            // Names of equal length are listed in ascending numeric order.
-            m_usedActions.insert_or_assign(m_usedActions.end(), id, std::move(action));
-        }
-        return true;
-    } catch (ZBaseException& fault) {
-        fault.fixMessage();
-        return false;
+    std::vector<std::pair<unsigned int, ZString>> read;
+    bool complete = readStoredUsedActions(read);
+    NKShortTextManager* shortTexts = NKShortTextManager::getInstance();
+    for (auto& [id, action] : read) {
+        shortTexts->setShortTextID(action, id);
+        // Names of equal length are listed in ascending numeric order.
+        m_usedActions.insert_or_assign(m_usedActions.end(), id, std::move(action));
     }
+    return complete;
 }
 
 bool NKUsedActions::readHiddenItems() {

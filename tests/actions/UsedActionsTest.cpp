@@ -164,6 +164,16 @@ TEST_F(UsedActions, ReadTakesNumericNamesAndTheFirstValueOnly) {
     EXPECT_EQ(id, 12u);
 }
 
+TEST_F(UsedActions, ShortTextIdsAreSetInTheOrderTheStoreListsTheNames) {
+    // "10" is listed before "9": the plain name comes last and sets its id again.
+    store(kUsedActionNode, {{L"9", {L"Zoom"}}, {L"10", {L"Zoom /In"}}});
+    NKUsedActions used;
+    ASSERT_TRUE(used.readAllUsedActions());
+    unsigned id = 0;
+    EXPECT_TRUE(NKShortTextManager::getInstance()->getShortTextID(id, L"Zoom", false));
+    EXPECT_EQ(id, 9u);
+}
+
 TEST_F(UsedActions, WritesOnlyAfterAChangeAndThenOnEveryCall) {
     store(kUsedActionNode, {{L"1", {L"One"}}, {L"2", {L"Two", L"Extra"}}, {L"x", {L"X"}}});
     NKUsedActions used;
