@@ -154,7 +154,7 @@ void NkActionCategory::setCategory(const CString& action, const CString& categor
     CString trimmed(category);
     trimmed.Trim();
     CString& current = m_actions[action];
-    if (current.Compare(trimmed) == 0) return;
+    if (current == trimmed) return;
     if (trimmed.IsEmpty())
         m_actions.erase(action);
     else
@@ -165,7 +165,7 @@ void NkActionCategory::setCategory(const CString& action, const CString& categor
 unsigned int NkActionCategory::getActions(const CString& category, CStringArray& actions) const {
     actions.RemoveAll();
     for (const auto& [action, actionCategory] : m_actions)
-        if (actionCategory.Compare(category) == 0) actions.Add(action);
+        if (actionCategory == category) actions.Add(action);
     return static_cast<unsigned int>(actions.GetSize());
 }
 
@@ -173,7 +173,7 @@ unsigned int NkActionCategory::getActions(const CString& category,
                                           std::vector<CString>& actions) const {
     std::vector<CString>().swap(actions);
     for (const auto& [action, actionCategory] : m_actions)
-        if (actionCategory.Compare(category) == 0) actions.push_back(action);
+        if (actionCategory == category) actions.push_back(action);
     return static_cast<unsigned int>(actions.size());
 }
 

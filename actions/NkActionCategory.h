@@ -42,9 +42,10 @@ class NK_EXPORT NkActionCategory : public ZObject {
     void getCatNamesAsMls(std::vector<ZMultiLangString>& names) const;
 
   private:
+    // CString's Compare order, over the whole text.
     struct ByCode {
         bool operator()(const CString& left, const CString& right) const {
-            return left.Compare(right) < 0;
+            return left.str() < right.str();
         }
     };
     using ActionTable = std::map<CString, CString, ByCode>;
