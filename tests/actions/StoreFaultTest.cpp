@@ -109,6 +109,8 @@ TEST_F(StoreFaults, ReadAllUsedActions) {
     ASSERT_EQ(whole.hiddenItems.size(), 2u);
 
     for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        // Undone only by the reload of the categories.
+        NkActionCategory::getInstance()->setCategory(L"Open", L"Edit");
         NKUsedActions used;
         bool result = false;
         bool reached = false;
