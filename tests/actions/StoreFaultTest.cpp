@@ -1,0 +1,236 @@
+// A store failure at each step of every read and write sequence in turn, until one runs clean.
+#include <algorithm>
+
+#include "ActionsTestSupport.h"
+#include "NKUsedActions.h"
+#include "NkActionCategory.h"
+
+namespace {
+
+const NodeContent kUsedActions{{L"1", {L"One"}}, {L"2", {L"Two /P"}}, {L"3", {L"Three"}}};
+const NodeContent kCategories{{L"1", {L"Open", L"Save;1001"}}, {L"2", {L"Copy"}}};
+const NodeContent kHiddenItems{{L"ItemA", {L"NoSuchAction"}}, {L"ItemB", {L"NoSuchAction"}}};
+
+// What the classes hold, as seen from outside.
+struct Held {
+    std::map<unsigned, ZString> usedActions;
+    std::map<ZString, ZString> categories;
+    std::vector<ZString> hiddenItems;
+};
+
+std::map<ZString, ZString> categoriesHeld() {
+    std::map<ZString, ZString> held;
+    for (const wchar_t* action : {L"Open", L"Save", L"Copy"}) {
+        CString category = NkActionCategory::getInstance()->getCategory(action);
+        if (!category.IsEmpty()) held[action] = category.str();
+    }
+    return held;
+}
+
+Held heldBy(NKUsedActions& used) {
+    Held held;
+    CUIntArray ids;
+    used.getAllIds(ids);
+    for (INT_PTR index = 0; index < ids.GetSize(); ++index)
+        used.getAction(held.usedActions[ids[index]], ids[index]);
+    held.categories = categoriesHeld();
+    for (const wchar_t* key : {L"ItemA", L"ItemB"})
+        if (!used.showMenuItem(key)) held.hiddenItems.push_back(key);
+    return held;
+}
+
+template <class Map>
+bool isPartOf(const Map& part, const Map& whole) {
+    for (const auto& [key, value] : part) {
+        auto found = whole.find(key);
+        if (found == whole.end() || found->second != value) return false;
+    }
+    return true;
+}
+
+bool isPartOf(const std::vector<ZString>& part, const std::vector<ZString>& whole) {
+    return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+}
+
+// Arms a failure at step k of what runs next; tells afterwards whether it was reached.
+class FaultAt {
+  public:
+    explicit FaultAt(unsigned k) : m_step(k) {
+        ZSettingsFaultHook::reset();
+        ZSettingsFaultHook::failAt(k);
+    }
+    bool reached() const { return ZSettingsFaultHook::operationCount() >= m_step; }
+    ~FaultAt() { ZSettingsFaultHook::reset(); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+
+  private:
+    unsigned m_step;
+};
+
+// A write that stopped early leaves the old node, or settings of the new one, each with all its
+// values or (added, not yet set) none.
+bool isOldOrPartOfNew(const NodeContent& held, const NodeContent& old, const NodeContent& now) {
+    if (held == old) return true;
+    for (const auto& [name, values] : held) {
+        auto written = now.find(name);
+        if (written == now.end() || (!values.empty() && values != written->second)) return false;
+    }
+    return true;
+}
+
+class StoreFaults : public ActionsTest {
+  protected:
+    void SetUp() override {
+        ActionsTest::SetUp();
+        fillStore();
+    }
+
+    static void fillStore() {
+        resetStore();
+        store(kUsedActionNode, kUsedActions);
+        store(kCategoryNode, kCategories);
+        store(kHiddenItemNode, kHiddenItems);
+    }
+
+    TraceCapture m_trace;
+};
+
+constexpr unsigned kEnoughSteps = 1000;
+
+}  // namespace
+
+TEST_F(StoreFaults, ReadAllUsedActions) {
+    NKUsedActions clean;
+    ASSERT_TRUE(clean.readAllUsedActions());
+    const Held whole = heldBy(clean);
+    ASSERT_EQ(whole.usedActions.size(), 3u);
+    ASSERT_EQ(whole.categories.size(), 3u);
+    ASSERT_EQ(whole.hiddenItems.size(), 2u);
+
+    for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        // Undone only by the reload of the categories.
+        NkActionCategory::getInstance()->setCategory(L"Open", L"Edit");
+        NKUsedActions used;
+        bool result = false;
+        bool reached = false;
+        {
+            FaultAt fault(k);
+            EXPECT_NO_THROW(result = used.readAllUsedActions()) << k;
+            reached = fault.reached();
+        }
+        Held held = heldBy(used);
+        EXPECT_FALSE(used.writeAllUsedActions()) << "unchanged after a read, k = " << k;
+        if (!reached) {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(held.usedActions, whole.usedActions);
+            EXPECT_EQ(held.categories, whole.categories);
+            EXPECT_EQ(held.hiddenItems, whole.hiddenItems);
+            EXPECT_GT(k, 5u) << "every read runs";
+            return;
+        }
+        EXPECT_FALSE(result) << k;
+        EXPECT_TRUE(isPartOf(held.usedActions, whole.usedActions)) << k;
+        EXPECT_TRUE(isPartOf(held.categories, whole.categories)) << k;
+        EXPECT_TRUE(isPartOf(held.hiddenItems, whole.hiddenItems)) << k;
+        int incomplete = (held.usedActions != whole.usedActions) +
+                         (held.categories != whole.categories) +
+                         (held.hiddenItems != whole.hiddenItems);
+        EXPECT_EQ(incomplete, 1) << "the other reads still run, k = " << k;
+    }
+    FAIL() << "never ran clean";
+}
+
+TEST_F(StoreFaults, ReadAllCategories) {
+    NkActionCategory* categories = NkActionCategory::getInstance();
+    ASSERT_TRUE(categories->readAll(true));
+    const std::map<ZString, ZString> whole = categoriesHeld();
+    CStringArray names;
+    categories->getCatNames(names);
+    const INT_PTR nameCount = names.GetSize();
+
+    for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        bool result = false;
+        bool reached = false;
+        {
+            FaultAt fault(k);
+            EXPECT_NO_THROW(result = categories->readAll(true)) << k;
+            reached = fault.reached();
+        }
+        std::map<ZString, ZString> held = categoriesHeld();
+        categories->getCatNames(names);
+        EXPECT_EQ(names.GetSize(), nameCount) << "names come from the resources, k = " << k;
+        StoreUse use;
+        categories->writeAll();
+        EXPECT_FALSE(use.touched()) << "unchanged after a read, k = " << k;
+        if (!reached) {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(held, whole);
+            return;
+        }
+        EXPECT_FALSE(result) << k;
+        EXPECT_TRUE(isPartOf(held, whole)) << k;
+        EXPECT_NE(held, whole) << k;
+    }
+    FAIL() << "never ran clean";
+}
+
+TEST_F(StoreFaults, WriteAllUsedActions) {
+    const NodeContent written{{L"1", {L"One"}}, {L"5", {L"Five"}}, {L"70000", {L"Big"}}};
+    for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        fillStore();
+        NKUsedActions used;
+        ASSERT_TRUE(used.readAllUsedActions());
+        used.deleteIdAction(2);
+        used.deleteIdAction(3);
+        used.setIdAction(5, L"Five");
+        used.setIdAction(70000, L"Big");
+        bool result = false;
+        bool reached = false;
+        {
+            FaultAt fault(k);
+            EXPECT_NO_THROW(result = used.writeAllUsedActions()) << k;
+            reached = fault.reached();
+        }
+        NodeContent held = contentOf(kUsedActionNode);
+        if (!reached) {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(held, written);
+            return;
+        }
+        EXPECT_FALSE(result) << k;
+        EXPECT_TRUE(isOldOrPartOfNew(held, kUsedActions, written)) << k;
+        EXPECT_TRUE(used.writeAllUsedActions()) << "still changed, k = " << k;
+        EXPECT_EQ(contentOf(kUsedActionNode), written) << k;
+    }
+    FAIL() << "never ran clean";
+}
+
+TEST_F(StoreFaults, WriteAllCategories) {
+    NkActionCategory* categories = NkActionCategory::getInstance();
+    const NodeContent written{
+        {L"1", {L"Open", L"Save;1001"}}, {L"2", {L"Copy"}}, {L"40", {L"Zoom"}}};
+    for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        fillStore();
+        ASSERT_TRUE(categories->readAll(true));
+        categories->setCategory(L"Zoom", L"View");
+        {
+            FaultAt fault(k);
+            EXPECT_NO_THROW(categories->writeAll()) << k;
+            if (!fault.reached()) {
+                ZSettingsFaultHook::reset();
+                EXPECT_EQ(contentOf(kCategoryNode), written);
+                StoreUse use;
+                categories->writeAll();
+                EXPECT_FALSE(use.touched()) << "written once";
+                return;
+            }
+        }
+        EXPECT_TRUE(isOldOrPartOfNew(contentOf(kCategoryNode), kCategories, written)) << k;
+        StoreUse use;
+        categories->writeAll();
+        EXPECT_TRUE(use.touched()) << "still changed, k = " << k;
+        EXPECT_EQ(contentOf(kCategoryNode), written) << k;
+    }
+    FAIL() << "never ran clean";
+}
