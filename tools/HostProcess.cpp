@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "AfModule.h"
+#include "AfxModuleState.h"
 #include "HostError.h"
 #include "WinApi.h"
 #include "ZAssertAndTrace.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr wchar_t kApplicationName[] = L"nkhost";
+constexpr wchar_t kResources[] = L"nkhostRes.dll";
 constexpr wchar_t kLibrary[] = L"NKTools.dll";
 constexpr wchar_t kModuleName[] = L"NKTools";
 
@@ -44,6 +46,17 @@ HostProcess::~HostProcess() {
     m_module.reset();
     m_library.reset();
     m_application.m_pMainWnd = nullptr;
+}
+
+HostProcess::Resources::Resources()
+    : m_previous(AfxGetResourceHandle()), m_handle(LoadLibraryW(kResources)) {
+    if (!m_handle) throw HostError(kExitFailed, "cannot load the host's resources nkhostRes.dll");
+    AfxSetResourceHandle(m_handle);
+}
+
+HostProcess::Resources::~Resources() {
+    AfxSetResourceHandle(m_previous);
+    FreeLibrary(m_handle);
 }
 
 HostProcess::Library::Library() : m_handle(LoadLibraryW(kLibrary)) {

@@ -20,9 +20,9 @@ struct HostOptions {
     bool trace = false;
 };
 
-// The running host, as the application starts it: the application object with its main frame,
-// the settings files in the store, and the library loaded and started as a module of the
-// host's module framework. Ending it stops the module and frees the library again.
+// The running host, as the application starts it: the application object with its resources
+// and its main frame, the settings files in the store, and the library loaded and started as a
+// module of the host's module framework. Ending it stops the module and frees the library again.
 class HostProcess {
   public:
     // Throws HostError when a settings file is refused or the library does not start.
@@ -35,6 +35,19 @@ class HostProcess {
     CMDIFrameWnd& mainFrame() { return m_mainFrame; }
 
   private:
+    // The host's own string resources, the application's resource handle while they live.
+    class Resources {
+      public:
+        Resources();
+        Resources(const Resources&) = delete;
+        Resources& operator=(const Resources&) = delete;
+        ~Resources();
+
+      private:
+        HINSTANCE m_previous;
+        HINSTANCE m_handle;
+    };
+
     // The library, loaded as the host's loader loads it, and freed.
     class Library {
       public:
@@ -60,6 +73,7 @@ class HostProcess {
     };
 
     CWinApp m_application;
+    Resources m_resources;
     CMDIFrameWnd m_mainFrame;
     HostFiles m_files;
     std::unique_ptr<Library> m_library;
