@@ -49,7 +49,7 @@ class EchoOff {
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
     ~EchoOff() {
-        if (m_active) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+        if (m_active) ::tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
     }
 
     bool active() const { return m_active; }
@@ -73,14 +73,15 @@ void readLine(std::string& line) {
 }
 
 void promptForPassword(Secret& password) {
-    std::fputs("Password: ", stderr);
-    std::fflush(stderr);
     std::string line;
     {
+        // Echo goes off before the prompt shows, so nothing typed after it is echoed.
         EchoOff echoOff;
         if (!echoOff.active())
             throw HostError(kExitUsage,
                             "cannot turn off the echo of the terminal for the password");
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
         readLine(line);
     }
     std::fputs("\n", stderr);

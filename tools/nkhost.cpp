@@ -41,7 +41,8 @@ std::string helpCommand(const CLI::App& program) {
 
 int reportUsageError(const CLI::App& program, const CLI::ParseError& error) {
     std::vector<std::string> unknown = program.remaining();
-    if (program.get_subcommands().empty() && !unknown.empty())
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) && program.get_subcommands().empty() &&
+        !unknown.empty())
         std::fprintf(stderr, "nkhost: %s is not a command of nkhost; see nkhost --help.\n",
                      unknown.front().c_str());
     else
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         "sample configuration.",
         "nkhost"};
     program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
-    program.require_subcommand(1);
+    program.require_subcommand(0, 1);
     program.get_formatter()->label("SUBCOMMAND", "COMMAND");
     program.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
     // Host options are also taken after the command.
@@ -76,9 +77,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return reportUsageError(program, error);
     }
+    const CommandSet::Run* run = commands.chosen();
+    if (!run) {
+        std::fputs("nkhost: no command was given; see nkhost --help.\n", stderr);
+        return kExitUsage;
+    }
     try {
         HostProcess host(options);
-        return (*commands.chosen())(host);
+        return (*run)(host);
     } catch (const HostError& error) {
         std::fprintf(stderr, "nkhost: %s.\n", error.what());
         return error.exitStatus();
