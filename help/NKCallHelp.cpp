@@ -1,6 +1,7 @@
 #include "NKCallHelp.h"
 
-// The online help dispatcher is not part of the library yet: no help is shown.
-HWND NKCallHelp::showErrorHelp(const ZString&, const ZString&) {
-    return nullptr;
+#include "NKHelp.h"
+
+HWND NKCallHelp::showErrorHelp(const ZString& errorNumber, const ZString& text) {
+    return ::callErrorHelp(errorNumber.c_str(), text);
 }

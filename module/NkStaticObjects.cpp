@@ -13,7 +13,6 @@
 #include "ZModuleFlags.h"
 
 namespace {
-const ZString kModuleName(L"NKTools");
 constexpr int kInterfaceKind = 20;
 constexpr long kInterfaceFlags = 0;
 }  // namespace
@@ -24,9 +23,9 @@ const ZString kActionCategoryNode(L"STATION.NKTools.ActionCategory");
 NKAdditionalToolbarActions NKAdditionalToolbarActions::sm_Instance;
 static AfInterfaceRegistrator s_alwaysTrueCondition(
     L"None:INkEnableDisableMenue", kInterfaceKind,
-    &AfBaseClass<NkAlwaysTrueCondition>::createInstance, kModuleName, kInterfaceFlags);
+    &AfBaseClass<NkAlwaysTrueCondition>::createInstance, L"NKTools", kInterfaceFlags);
 static AfInterfaceRegistrator s_callHelp(L"INKCallHelp", kInterfaceKind,
-                                         &AfBaseClass<NKCallHelp>::createInstance, kModuleName,
+                                         &AfBaseClass<NKCallHelp>::createInstance, L"NKTools",
                                          kInterfaceFlags);
 const ZString kHelpMainFileName(L"USER.SYSTEM.GUI.HELP.MAIN_FILE_NAME");
 const ZString kHelpMainWindowName(L"USER.SYSTEM.GUI.HELP.MAIN_WINDOW_NAME");
@@ -35,7 +34,7 @@ const ZString kHelpPrjErrorFileName(L"USER.SYSTEM.GUI.HELP.PRJ_ERROR_FILE_NAME")
 const ZString kHelpInfoStatus(L"USER.SYSTEM.GUI.HELP.INFO_STATUS");
 static AfInterfaceRegistrator s_viewOpenCondition(
     L"NkIsViewOpenCondition:INkEnableDisableMenue", kInterfaceKind,
-    &AfBaseClass<NkIsViewOpenCondition>::createInstance, kModuleName, kInterfaceFlags);
+    &AfBaseClass<NkIsViewOpenCondition>::createInstance, L"NKTools", kInterfaceFlags);
 const ZString kMruList(L"USER.SYSTEM.GUI.MRU");
 const ZString kLastProjectsCount(L"USER.SYSTEM.GUI.LAST_PROJECTS_COUNT");
 const ZString kStartInteractionAction(L"XGedStartInteractionAction");

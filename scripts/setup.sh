@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing. Quiet when all are there.
+# Installs the Debian packages the build needs, and any named on the command line, when any is
+# missing. Quiet when all are there.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nettle-dev libicu-dev libexpat1-dev
     libcli11-dev nlohmann-json3-dev
+    "$@"
 )
 
 missing=()

@@ -11,13 +11,14 @@
 #include <sstream>
 
 #include "HostError.h"
+#include "ZString.h"
 
 namespace file_text {
 
 namespace {
 
 HostError writeError(const std::string& path, int error) {
-    return HostError(kExitFailed, "cannot write " + path + ": " + std::strerror(error));
+    return HostError(kExitFailed, "cannot write " + shown(path) + ": " + std::strerror(error));
 }
 
 // The file that a write to path replaces: the target of a symbolic link, else path itself.
@@ -58,6 +59,10 @@ void syncDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
+std::string shown(const std::string& path) {
+    return ZString::fromFileName(path).withEscapedBytes().toUtf8();
+}
+
 bool exists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -65,10 +70,12 @@ bool exists(const std::string& path) {
 
 std::string read(const std::string& path, const std::string& what) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw inputError("cannot read the " + what + " " + path + ": " + std::strerror(errno));
+    if (!in)
+        throw inputError("cannot read the " + what + " " + shown(path) + ": " +
+                         std::strerror(errno));
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (in.bad()) throw inputError("cannot read the " + what + " " + path);
+    if (in.bad()) throw inputError("cannot read the " + what + " " + shown(path));
     return bytes.str();
 }
 

@@ -6,6 +6,8 @@
 namespace file_text {
 
 bool exists(const std::string& path);
+// The name as messages show it: UTF-8, each byte that is not UTF-8 as \xHH.
+std::string shown(const std::string& path);
 // The file's bytes; throws HostError (usage exit) naming what the file is for.
 std::string read(const std::string& path, const std::string& what);
 // Writes text to a temporary file beside path, flushes it to disk and renames it over path, so

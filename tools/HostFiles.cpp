@@ -4,6 +4,7 @@
 
 #include "FileText.h"
 #include "HostError.h"
+#include "Printable.h"
 #include "StoreView.h"
 #include "ZBaseException.h"
 #include "ZSettings.h"
@@ -16,7 +17,7 @@ const ZString kUserNode(L"USER");
 // The file's content merged into the store; the store's message when it is refused.
 bool merge(const std::string& file, std::string& refusal) {
     try {
-        ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+        ZSettings::readSettings(ZString::fromFileName(file), ZSettings::createMissing, ZString());
         return true;
     } catch (ZBaseException& error) {
         error.fixMessage();
@@ -32,8 +33,8 @@ void requireOnlyTopLevel(const std::vector<ZString>& allowed, const std::string&
         bool known = false;
         for (const ZString& node : allowed) known = known || name == node;
         if (!known)
-            throw inputError("the " + what + " " + file + " holds \"" + name.toUtf8() +
-                             "\" beside its node " + allowed.back().toUtf8());
+            throw inputError("the " + what + " " + file_text::shown(file) + " holds \"" +
+                             printable(name) + "\" beside its node " + allowed.back().toUtf8());
     }
 }
 
@@ -66,8 +67,8 @@ std::optional<HostFiles::Recovery> HostFiles::loadUser() {
 HostFiles::Recovery HostFiles::loadBackup(const std::string& damage, std::string damagedText) {
     std::string backup = backupFile(m_userFile);
     if (!file_text::exists(backup))
-        throw inputError("the user file is not a valid settings file and has no backup " + backup +
-                         ": " + damage);
+        throw inputError("the user file is not a valid settings file and has no backup " +
+                         file_text::shown(backup) + ": " + damage);
     std::string backupText = file_text::read(backup, "backup of the user file");
     std::string backupRefusal;
     if (!merge(backup, backupRefusal))
@@ -86,16 +87,16 @@ void HostFiles::loadStation() {
         throw inputError("the station file is not a valid settings file: " + refusal);
     requireOnlyTopLevel({kUserNode, kStationNode}, "station file", m_stationFile);
     if (store_view::collect(kUserNode) != user)
-        throw inputError("the station file " + m_stationFile +
+        throw inputError("the station file " + file_text::shown(m_stationFile) +
                          " holds user settings beside its node STATION");
 }
 
 void HostFiles::recover(const Recovery& recovery, const Notice& notice) {
     std::string aside = setAside(recovery.damagedText);
     file_text::writeAtomically(m_userFile, m_goodUserText);
-    notice("the user file " + m_userFile + " was damaged (" + recovery.damage +
-           "), so it was set aside as " + aside + " and its backup " + backupFile(m_userFile) +
-           " was loaded in its place");
+    notice("the user file " + file_text::shown(m_userFile) + " was damaged (" + recovery.damage +
+           "), so it was set aside as " + file_text::shown(aside) + " and its backup " +
+           file_text::shown(backupFile(m_userFile)) + " was loaded in its place");
 }
 
 std::string HostFiles::setAside(const std::string& damagedText) const {
@@ -109,7 +110,7 @@ std::string HostFiles::setAside(const std::string& damagedText) const {
 void HostFiles::saveUser() {
     file_text::writeAtomically(backupFile(m_userFile), m_goodUserText);
     try {
-        ZSettings::writeSettings(ZString::fromUtf8(m_userFile), kUserNode);
+        ZSettings::writeSettings(ZString::fromFileName(m_userFile), kUserNode);
     } catch (ZBaseException& error) {
         error.fixMessage();
         throw HostError(kExitFailed, std::string("cannot save the user file: ") + error.what());

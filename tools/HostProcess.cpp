@@ -24,9 +24,9 @@ void tellOnStandardError(const std::string& sentence) {
 }
 
 ZString baseDirectoryFor(const HostOptions& options) {
-    if (!options.baseDirectory.empty()) return ZString::fromUtf8(options.baseDirectory);
+    if (!options.baseDirectory.empty()) return ZString::fromFileName(options.baseDirectory);
     std::filesystem::path station = std::filesystem::absolute(options.stationFile);
-    return ZString::fromUtf8(station.parent_path().string());
+    return ZString::fromFileName(station.parent_path().string());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "Utf16.h"
 #include "WinApi.h"
 #include "WinCrypt.h"
 
@@ -33,12 +34,19 @@ class SecretBytes {
     std::vector<BYTE> m_bytes;
 };
 
-// The text's UTF-16 code units as two bytes each, low byte first, into bytes of twice its size.
+// An element above 0xFFFF counts as its surrogate pair, as on Windows.
+std::size_t utf16Length(const ZString& text) {
+    return utf16::unitCount(text.data(), text.size());
+}
+
+// The text's UTF-16 code units as two bytes each, low byte first, into bytes of twice their
+// number.
 void putUtf16Bytes(const ZString& text, SecretBytes& bytes) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto unit = static_cast<std::uint32_t>(text[i]);
-        bytes[2 * i] = static_cast<BYTE>(unit & 0xFF);
-        bytes[2 * i + 1] = static_cast<BYTE>((unit >> 8) & 0xFF);
+    std::size_t i = 0;
+    for (utf16::Units units(text.data(), text.size()); !units.done(); i += 2) {
+        char16_t unit = units.next();
+        bytes[i] = static_cast<BYTE>(unit & 0xFF);
+        bytes[i + 1] = static_cast<BYTE>(unit >> 8);
     }
 }
 
@@ -55,7 +63,7 @@ class PasswordKey {
     }
 
     bool derive(const ZString& password) {
-        SecretBytes bytes(2 * password.size());
+        SecretBytes bytes(2 * utf16Length(password));
         putUtf16Bytes(password, bytes);
         return CryptAcquireContextW(&m_context, nullptr, nullptr, PROV_RSA_FULL, 0) &&
                CryptCreateHash(m_context, CALG_MD5, 0, 0, &m_hash) &&
@@ -128,8 +136,8 @@ bool ZCryptUtility::setupCryptoClient() {
 bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out,
                                   const ZString& password) const {
     out.makeEmpty();
-    if (plainText.size() > kMaxPlainText || !m_clientReady) return false;
-    SecretBytes bytes(2 * plainText.size());
+    if (utf16Length(plainText) > kMaxPlainText || !m_clientReady) return false;
+    SecretBytes bytes(2 * utf16Length(plainText));
     putUtf16Bytes(plainText, bytes);
     PasswordKey key;
     DWORD length = static_cast<DWORD>(bytes.size());

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "AfActionCallingContext.h"
+#include "NkExport.h"
 #include "ZObject.h"
 #include "ZString.h"
 
 // A command of the host, known by name.
-class AfAction : public ZObject {
+class NK_EXPORT AfAction : public ZObject {
   public:
     explicit AfAction(const ZString& name) : m_name(name) {}
 

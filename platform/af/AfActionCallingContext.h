@@ -1,14 +1,15 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZContext.h"
 
 // The context an action is asked or run in: named texts, and the context it was called from.
-class AfActionCallingContext : public ZContext {
+class NK_EXPORT AfActionCallingContext : public ZContext {
   public:
     explicit AfActionCallingContext(AfActionCallingContext* parent);
     AfActionCallingContext(const AfActionCallingContext&) = default;
     AfActionCallingContext& operator=(const AfActionCallingContext&) = default;
-    ~AfActionCallingContext() override = default;
+    ~AfActionCallingContext() override;
 
     AfActionCallingContext* getParent() const { return m_parent; }
 

@@ -5,9 +5,13 @@
 
 #include "AfAction.h"
 #include "IAfShortTextManager.h"
+#include "NkExport.h"
+
+template <class T>
+class NeverDestroyed;
 
 // The framework's actions and the provider of their short texts.
-class AfActionManager {
+class NK_EXPORT AfActionManager {
   public:
     static AfActionManager* getInstance();
 
@@ -25,6 +29,7 @@ class AfActionManager {
     bool getShortText(ZString& text, const ZString& key) const;
 
   private:
+    friend class NeverDestroyed<AfActionManager>;
     AfActionManager() = default;
 
     std::map<ZString, std::unique_ptr<AfAction>> m_actions;

@@ -1,19 +1,23 @@
 #include "AfAction.h"
 #include "AfActionCallingContext.h"
 #include "AfActionManager.h"
+#include "NeverDestroyed.h"
 #include "ZAssertAndTrace.h"
 #include "ZLifecycleLog.h"
 
 AfActionCallingContext::AfActionCallingContext(AfActionCallingContext* parent) : m_parent(parent) {}
+
+AfActionCallingContext::~AfActionCallingContext() = default;
+
+IAfShortTextManager::~IAfShortTextManager() = default;
 
 bool AfAction::isExecutable(AfActionCallingContext&) {
     return true;
 }
 
 AfActionManager* AfActionManager::getInstance() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new AfActionManager;
-    return instance;
+    static NeverDestroyed<AfActionManager> instance;
+    return &instance.get();
 }
 
 AfAction* AfActionManager::findAction(const ZString& name, bool quiet) const {

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "NeverDestroyed.h"
 #include "ZLifecycleLog.h"
 
 namespace {
 
 std::vector<AfInterfaceRegistry::Entry>& registry() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* entries = new std::vector<AfInterfaceRegistry::Entry>;
-    return *entries;
+    static NeverDestroyed<std::vector<AfInterfaceRegistry::Entry>> entries;
+    return entries.get();
 }
 
 }  // namespace
+
+IAfInterface::~IAfInterface() = default;
 
 AfInterfaceRegistrator::AfInterfaceRegistrator(const ZString& name, int kind,
                                                AfInterfaceFactory factory,

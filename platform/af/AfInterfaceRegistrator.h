@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "IAfInterface.h"
+#include "NkExport.h"
 #include "ZString.h"
 
 using AfInterfaceFactory = IAfInterface* (*)();
 
 // A registration in the framework's interface registry, for as long as the object lives. Names
 // are "Implementation:Interface", or an interface's name alone for its only implementation.
-class AfInterfaceRegistrator {
+class NK_EXPORT AfInterfaceRegistrator {
   public:
     // kind and flags are the registry's classification of the entry; they are kept and told.
     AfInterfaceRegistrator(const ZString& name, int kind, AfInterfaceFactory factory,
@@ -20,7 +21,7 @@ class AfInterfaceRegistrator {
 };
 
 // The registry's look-ups. A name registered twice finds its latest registration.
-class AfInterfaceRegistry {
+class NK_EXPORT AfInterfaceRegistry {
   public:
     struct Entry {
         ZString name;

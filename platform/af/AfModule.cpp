@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "NeverDestroyed.h"
+#include "NoCase.h"
 #include "WinApi.h"
 #include "ZLifecycleLog.h"
 #include "ZMultiLangString.h"
@@ -10,9 +12,8 @@
 namespace {
 
 std::map<ZString, AfModule*>& registry() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* modules = new std::map<ZString, AfModule*>;
-    return *modules;
+    static NeverDestroyed<std::map<ZString, AfModule*>> modules;
+    return modules.get();
 }
 
 // Multi-language strings name their modules; this framework resolves them.
@@ -23,11 +24,6 @@ const bool kResolverInstalled = [] {
     });
     return true;
 }();
-
-bool endsWithNoCase(const ZString& text, const ZString& suffix) {
-    return text.size() >= suffix.size() &&
-           text.mid(text.size() - suffix.size()).compareNoCase(suffix) == 0;
-}
 
 }  // namespace
 

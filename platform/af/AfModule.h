@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NkExport.h"
 #include "WinTypes.h"
 #include "ZModule.h"
 #include "ZString.h"
@@ -12,7 +13,7 @@
 //   with the module;
 // - help file of a base name: the installation's "help" folder, the name and ".chm" (not added
 //   again when the name ends in it).
-class AfModule : public ZModule {
+class NK_EXPORT AfModule : public ZModule {
   public:
     // autoLoad and priority belong to the framework's scheduling; they are kept and told.
     AfModule(const wchar_t* name, bool autoLoad, double priority);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "NkExport.h"
+
 // Root of the interfaces that modules contribute to the framework's registry.
-class IAfInterface {
+class NK_EXPORT IAfInterface {
   public:
-    virtual ~IAfInterface() = default;
+    virtual ~IAfInterface();
     // Gives the object back.
     virtual void release() = 0;
     // Deletes the object.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "NeverDestroyed.h"
+
 namespace {
 
 void writeToStandardError(const ZTraceRecord& record) {
@@ -11,9 +13,8 @@ void writeToStandardError(const ZTraceRecord& record) {
 }
 
 ZAssertAndTrace::Sink& currentSink() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* sink = new ZAssertAndTrace::Sink(writeToStandardError);
-    return *sink;
+    static NeverDestroyed<ZAssertAndTrace::Sink> sink(writeToStandardError);
+    return sink.get();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // One report of the trace: a failed assertion, a debug text or a handled exception.
@@ -16,7 +17,7 @@ struct ZTraceRecord {
 
 // Writes assertion reports and debug texts to the trace sink: standard error unless the host
 // (or a test) installs its own.
-class ZAssertAndTrace {
+class NK_EXPORT ZAssertAndTrace {
   public:
     using Sink = std::function<void(const ZTraceRecord&)>;
 

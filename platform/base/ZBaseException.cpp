@@ -5,6 +5,8 @@
 ZBaseException::ZBaseException(const ZString& message)
     : m_message(message), m_utf8(message.toUtf8()) {}
 
+ZBaseException::~ZBaseException() = default;
+
 void ZBaseException::fixMessage() {
     if (m_fixed) return;
     m_fixed = true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+IZContext::~IZContext() = default;
+
 bool ZContext::addParameter(const ZString& name, const ZString& value) {
     auto found = std::find_if(m_parameters.begin(), m_parameters.end(),
                               [&](const auto& parameter) { return parameter.first == name; });

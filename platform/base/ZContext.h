@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "IZContext.h"
+#include "NkExport.h"
 #include "ZObject.h"
 
 // Named texts in the order they were first added.
-class ZContext : public ZObject, public IZContext {
+class NK_EXPORT ZContext : public ZObject, public IZContext {
   public:
     ZContext() = default;
     ZContext(const ZContext&) = default;

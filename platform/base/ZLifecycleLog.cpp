@@ -1,11 +1,12 @@
 #include "ZLifecycleLog.h"
 
+#include "NeverDestroyed.h"
+
 namespace {
 
 ZLifecycleLog::Observer& observer() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new ZLifecycleLog::Observer;
-    return *instance;
+    static NeverDestroyed<ZLifecycleLog::Observer> instance;
+    return instance.get();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // What the host's libraries register and withdraw (trace switches, modules, interfaces, the
@@ -13,7 +14,7 @@ struct ZLifecycleEvent {
     ZString name;
 };
 
-class ZLifecycleLog {
+class NK_EXPORT ZLifecycleLog {
   public:
     using Observer = std::function<void(const ZLifecycleEvent&)>;
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZObject.h"
 
 // A component of the host that keeps its own trace switches.
-class ZModule : public ZObject {
+class NK_EXPORT ZModule : public ZObject {
   public:
     ZModule() = default;
     ZModule(const ZModule&) = default;

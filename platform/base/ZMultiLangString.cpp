@@ -1,11 +1,12 @@
 #include "ZMultiLangString.h"
 
+#include "NeverDestroyed.h"
+
 namespace {
 
 ZMultiLangString::ModuleResolver& resolver() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new ZMultiLangString::ModuleResolver;
-    return *instance;
+    static NeverDestroyed<ZMultiLangString::ModuleResolver> instance;
+    return instance.get();
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <functional>
 #include <vector>
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // A text given by string resources of named modules. The host's module framework tells how a
 // module name leads to the module's resources.
-class ZMultiLangString {
+class NK_EXPORT ZMultiLangString {
   public:
     // Finds the resource module of a module name, null when there is none.
     using ModuleResolver = std::function<void*(const ZString& moduleName)>;

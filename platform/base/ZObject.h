@@ -2,10 +2,12 @@
 
 #include <iosfwd>
 
+#include "NkExport.h"
+
 class ZContext;
 
 // Base of the host's exported classes.
-class ZObject {
+class NK_EXPORT ZObject {
   public:
     ZObject() = default;
     ZObject(const ZObject&) = default;

@@ -19,7 +19,7 @@ ZString programDirectory() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return ZString(".");
-    return ZString::fromUtf8(program.parent_path().string());
+    return ZString::fromFileName(program.parent_path().string());
 }
 
 }  // namespace
@@ -27,8 +27,9 @@ ZString programDirectory() {
 ZString getOrbPath(bool installationBase) {
     if (!installationBase) return programDirectory();
     if (configuredBase()) return *configuredBase();
-    std::filesystem::path parent = std::filesystem::path(programDirectory().toUtf8()).parent_path();
-    return withoutTrailingSeparators(ZString::fromUtf8(parent.string()));
+    std::filesystem::path parent =
+        std::filesystem::path(programDirectory().toFileName()).parent_path();
+    return withoutTrailingSeparators(ZString::fromFileName(parent.string()));
 }
 
 void setOrbPath(const ZString& baseDirectory) {

@@ -4,9 +4,11 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Utf16.h"
+#include "Utf8.h"
 #include "WinApi.h"
 
 namespace {
@@ -46,7 +48,10 @@ bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wst
 }
 
 std::u16string toU16(const std::wstring& text) {
-    return std::u16string(text.begin(), text.end());
+    std::u16string out;
+    out.reserve(text.size());
+    for (utf16::Units units(text.data(), text.size()); !units.done();) out.push_back(units.next());
+    return out;
 }
 
 bool isWhiteSpace(wchar_t unit) {
@@ -73,6 +78,20 @@ ZString& ZString::operator=(const std::wstring& text) {
 ZString ZString::mid(size_type pos, size_type count) const {
     if (pos >= size()) return ZString();
     return ZString(substr(pos, count));
+}
+
+ZString::size_type ZString::find(const wchar_t* text, size_type pos) const {
+    if (!text) return npos;
+    std::wstring_view pattern(text);
+    if (std::all_of(pattern.begin(), pattern.end(), utf16::isUnit))
+        return std::wstring::find(text, pos);
+    return std::wstring::find(ZString(text), pos);
+}
+
+ZString::size_type ZString::find(wchar_t character, size_type pos) const {
+    if (utf16::isUnit(character)) return std::wstring::find(character, pos);
+    const wchar_t text[] = {character, L'\0'};
+    return find(text, pos);
 }
 
 ZString operator+(const ZString& left, const ZString& right) {
@@ -214,13 +233,40 @@ std::string ZString::toUtf8() const {
     return out;
 }
 
+ZString ZString::fromFileName(std::string_view bytes) {
+    return ZString(utf8::toWide(bytes.data(), bytes.size(), utf8::Invalid::CarryBytes));
+}
+
+std::string ZString::toFileName() const {
+    return utf8::fromWide(data(), size(), utf8::Invalid::CarryBytes);
+}
+
+ZString ZString::withEscapedBytes() const {
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    ZString shown;
+    shown.reserve(size());
+    for (std::size_t pos = 0; pos < size();) {
+        std::size_t start = pos;
+        char32_t cp = codePointAt(*this, pos);
+        if (!utf8::isCarriedByte(cp)) {
+            shown.append(*this, start, pos - start);
+            continue;
+        }
+        unsigned byte = static_cast<unsigned>(cp - 0xDC00);
+        shown += L"\\x";
+        shown.push_back(kDigits[byte >> 4]);
+        shown.push_back(kDigits[byte & 0xF]);
+    }
+    return shown;
+}
+
 bool ZString::loadResString(unsigned int id, void* instance) {
     clear();
     if (!instance) return false;
     const wchar_t* text = nullptr;
     int length =
         LoadStringW(static_cast<HINSTANCE>(instance), id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (!text) return false;
+    if (!text || length <= 0) return false;
     assign(text, static_cast<std::size_t>(length));
     return true;
 }

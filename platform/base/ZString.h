@@ -4,11 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "NkExport.h"
+#include "Utf16.h"
+
 // The host's text type: a standard wide string whose elements are UTF-16 code units on every
 // platform, so that lengths, limits and ordering are those of Windows. A character outside the
-// Basic Multilingual Plane is held as a surrogate pair. Conversion to and from UTF-8 happens only
-// at the edges (files, terminal) through fromUtf8 and toUtf8.
-class ZString : public std::wstring {
+// Basic Multilingual Plane is held as a surrogate pair; where an inherited member let one in as a
+// single element, every comparison and conversion takes it as that pair. Conversion to and from
+// UTF-8 happens only at the edges: text (file contents, terminal) through fromUtf8 and toUtf8,
+// file names through fromFileName and toFileName.
+class NK_EXPORT ZString : public std::wstring {
   public:
     ZString() = default;
     ZString(const ZString&) = default;
@@ -36,8 +41,21 @@ class ZString : public std::wstring {
     ZString& operator+=(const wchar_t* text);
     ZString& operator+=(wchar_t unit);
 
-    // Code-unit order, the order of every map keyed by ZString.
-    bool operator<(const ZString& other) const { return compare(other) < 0; }
+    // Order by UTF-16 code unit, the order of every map keyed by ZString. An element above
+    // 0xFFFF, as the inherited members let one in, counts as its surrogate pair, so that a text
+    // compares the same however it was built; the comparison operators below order the same way.
+    static int compareUnits(std::wstring_view left, std::wstring_view right) {
+        return utf16::compare(left.data(), left.size(), right.data(), right.size());
+    }
+    using std::wstring::compare;
+    int compare(const std::wstring& other) const { return compareUnits(*this, other); }
+    // A null pointer is the empty text.
+    int compare(const wchar_t* other) const { return compareUnits(*this, other ? other : L""); }
+
+    // As the standard find, a literal's or character's element above 0xFFFF taken as its pair.
+    using std::wstring::find;
+    size_type find(const wchar_t* text, size_type pos = 0) const;
+    size_type find(wchar_t character, size_type pos = 0) const;
 
     // 0 when equal under Unicode simple case folding; otherwise the sign of the folded order.
     int compareNoCase(const ZString& other) const;
@@ -67,10 +85,48 @@ class ZString : public std::wstring {
     static ZString fromUtf8(std::string_view utf8);
     // An unpaired surrogate becomes U+FFFD.
     std::string toUtf8() const;
+
+    // A file name is bytes, mostly UTF-8: each byte that is not part of valid UTF-8 is carried
+    // as the lone surrogate U+DC80..U+DCFF, and toFileName gives every name back byte for byte.
+    // Names from the command line and the file system come in this way.
+    static ZString fromFileName(std::string_view bytes);
+    // UTF-8 with each carried byte put back; any other unpaired surrogate becomes U+FFFD.
+    std::string toFileName() const;
+    // For messages: each carried byte shown as \xHH.
+    ZString withEscapedBytes() const;
 };
 
 // Free, non-template overloads: they win over the standard string's templates for every mix.
-ZString operator+(const ZString& left, const ZString& right);
-ZString operator+(const ZString& left, const std::wstring& right);
-ZString operator+(const ZString& left, const wchar_t* right);
-ZString operator+(const wchar_t* left, const ZString& right);
+namespace zstring_operands {
+inline std::wstring_view view(const std::wstring& text) {
+    return text;
+}
+inline std::wstring_view view(const wchar_t* text) {
+    return text ? text : L"";
+}
+}  // namespace zstring_operands
+
+#define NK_ZSTRING_COMPARISON(op, Left, Right)                                                    \
+    inline bool operator op(Left left, Right right) {                                             \
+        return ZString::compareUnits(zstring_operands::view(left), zstring_operands::view(right)) \
+            op 0;                                                                                 \
+    }
+#define NK_ZSTRING_COMPARISONS(Left, Right) \
+    NK_ZSTRING_COMPARISON(==, Left, Right)  \
+    NK_ZSTRING_COMPARISON(!=, Left, Right)  \
+    NK_ZSTRING_COMPARISON(<, Left, Right)   \
+    NK_ZSTRING_COMPARISON(>, Left, Right)   \
+    NK_ZSTRING_COMPARISON(<=, Left, Right)  \
+    NK_ZSTRING_COMPARISON(>=, Left, Right)
+NK_ZSTRING_COMPARISONS(const ZString&, const ZString&)
+NK_ZSTRING_COMPARISONS(const ZString&, const wchar_t*)
+NK_ZSTRING_COMPARISONS(const wchar_t*, const ZString&)
+NK_ZSTRING_COMPARISONS(const ZString&, const std::wstring&)
+NK_ZSTRING_COMPARISONS(const std::wstring&, const ZString&)
+#undef NK_ZSTRING_COMPARISONS
+#undef NK_ZSTRING_COMPARISON
+
+NK_EXPORT ZString operator+(const ZString& left, const ZString& right);
+NK_EXPORT ZString operator+(const ZString& left, const std::wstring& right);
+NK_EXPORT ZString operator+(const ZString& left, const wchar_t* right);
+NK_EXPORT ZString operator+(const wchar_t* left, const ZString& right);

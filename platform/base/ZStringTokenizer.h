@@ -1,10 +1,11 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // Splits a text at any of the given separator characters. Empty tokens are yielded: "a;;b" has
 // the three tokens "a", "" and "b", and "a;" has two. The empty text has no token at all.
-class ZStringTokenizer {
+class NK_EXPORT ZStringTokenizer {
   public:
     ZStringTokenizer(const ZString& text, const ZString& separators);
 

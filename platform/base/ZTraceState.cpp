@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "NeverDestroyed.h"
 #include "ZLifecycleLog.h"
 
 namespace {
@@ -12,9 +13,8 @@ struct TraceRegistry {
 };
 
 TraceRegistry& registry() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new TraceRegistry;
-    return *instance;
+    static NeverDestroyed<TraceRegistry> instance;
+    return instance.get();
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // A named trace switch. The host turns switches on and off by name, also before a switch of
 // that name exists: a switch built later starts in the state last set for its name.
-class ZTraceState {
+class NK_EXPORT ZTraceState {
   public:
     explicit ZTraceState(const ZString& name);
     ZTraceState(const ZTraceState&) = delete;

@@ -1,6 +1,6 @@
 #include "ZUnicodeConverter.h"
 
-#include <algorithm>
+#include "Utf16.h"
 
 void ZUnicodeConverter::convGuiStringToZString(const wchar_t* text, ZString& out) {
     out = text;
@@ -9,7 +9,8 @@ void ZUnicodeConverter::convGuiStringToZString(const wchar_t* text, ZString& out
 void ZUnicodeConverter::convZStringToGuiString(const ZString& text, wchar_t* buffer,
                                                unsigned size) {
     if (size == 0 || buffer == nullptr) return;
-    std::size_t count = std::min<std::size_t>(text.size(), size - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = L'\0';
+    wchar_t* out = buffer;
+    for (utf16::Units units(text.data(), text.size()); !units.done() && out < buffer + size - 1;)
+        *out++ = units.next();
+    *out = L'\0';
 }

@@ -1,9 +1,12 @@
 #include "GfDialogManager.h"
 
+#include "NeverDestroyed.h"
+
+IGfWind::~IGfWind() = default;
+
 GfDialogManager* GfDialogManager::instance() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* manager = new GfDialogManager;
-    return manager;
+    static NeverDestroyed<GfDialogManager> manager;
+    return &manager.get();
 }
 
 IGfWind* GfDialogManager::getLastWind(IGfWind* window, bool exact) const {

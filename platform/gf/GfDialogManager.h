@@ -3,10 +3,14 @@
 #include <map>
 
 #include "IGfWind.h"
+#include "NkExport.h"
+
+template <class T>
+class NeverDestroyed;
 
 // Knows the window the user worked in last: one for the whole application, and one for each
 // window that has its own.
-class GfDialogManager {
+class NK_EXPORT GfDialogManager {
   public:
     static GfDialogManager* instance();
 
@@ -17,6 +21,7 @@ class GfDialogManager {
     void setLastWind(IGfWind* last, IGfWind* forWindow = nullptr);
 
   private:
+    friend class NeverDestroyed<GfDialogManager>;
     GfDialogManager() = default;
 
     IGfWind* m_last = nullptr;

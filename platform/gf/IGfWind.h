@@ -1,8 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
+
 // A window of the host's GUI framework. The framework's windows are MFC windows as well, so a
 // run-time cast from IGfWind to CWnd finds the MFC window.
-class IGfWind {
+class NK_EXPORT IGfWind {
   public:
-    virtual ~IGfWind() = default;
+    virtual ~IGfWind();
 };

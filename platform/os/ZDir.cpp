@@ -10,11 +10,11 @@
 bool ZDir::getCurrentDirectory(ZString& directory) {
     std::vector<char> buffer(PATH_MAX);
     if (!::getcwd(buffer.data(), buffer.size())) return false;
-    directory = ZString::fromUtf8(buffer.data());
+    directory = ZString::fromFileName(buffer.data());
     return true;
 }
 
 bool ZDir::chdir(const ZString& directory) {
     ZString path = ZFileName(directory).getFullName();
-    return !path.empty() && ::chdir(path.toUtf8().c_str()) == 0;
+    return !path.empty() && ::chdir(path.toFileName().c_str()) == 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // The process-wide working directory.
-class ZDir {
+class NK_EXPORT ZDir {
   public:
     // False, directory untouched, when it cannot be told.
     static bool getCurrentDirectory(ZString& directory);

@@ -12,7 +12,7 @@ ZFileName::ZFileName(const wchar_t* name) : ZFileName(ZString(name)) {}
 
 bool ZFileName::existFile() const {
     struct stat info {};
-    return !m_fullName.empty() && stat(m_fullName.toUtf8().c_str(), &info) == 0 &&
+    return !m_fullName.empty() && stat(m_fullName.toFileName().c_str(), &info) == 0 &&
            S_ISREG(info.st_mode);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // A file name in Windows or POSIX form: both the backslash and the slash separate its parts, so
 // C:\Help\Main.chm and base\cfg\Base.xml work as well as /opt/app/cfg/Base.xml. The full name
 // is the name with every separator made a slash, as the file system here expects it.
-class ZFileName {
+class NK_EXPORT ZFileName {
   public:
     ZFileName(const ZString& name);
     ZFileName(const wchar_t* name);

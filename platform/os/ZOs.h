@@ -1,9 +1,10 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // Operating-system services of the host.
-class ZOs {
+class NK_EXPORT ZOs {
   public:
     // True and the value when the variable exists, also when it is empty; false and value
     // untouched otherwise. An empty name or one holding "=" throws ZBaseException.

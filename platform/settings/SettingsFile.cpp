@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Utf16.h"
 #include "ZBaseException.h"
 
 namespace settings_file {
@@ -30,6 +31,11 @@ constexpr char kName16[] = "name16";
 
 [[noreturn]] void fail(const std::string& message) {
     throw ZBaseException(ZString::fromUtf8(message));
+}
+
+// The file name for messages, a byte that is not UTF-8 shown as \xHH.
+std::string shown(const std::string& fileName) {
+    return ZString::fromFileName(fileName).withEscapedBytes().toUtf8();
 }
 
 // ---- reading ----
@@ -268,8 +274,10 @@ bool representable(const std::wstring& text) {
 
 void appendHex(std::string& out, const std::wstring& text) {
     static const char kDigits[] = "0123456789abcdef";
-    for (wchar_t unit : text)
+    for (utf16::Units units(text.data(), text.size()); !units.done();) {
+        char16_t unit = units.next();
         for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(unit >> shift) & 0xF]);
+    }
 }
 
 void appendEscaped(std::string& out, const std::wstring& text, bool attribute) {
@@ -370,12 +378,13 @@ Node parseText(const std::string& text, const std::string& name) {
 
 Node parse(const std::string& fileName) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!file) fail(fileName + ": cannot open: " + std::strerror(errno));
-    Reader reader(fileName);
+    if (!file) fail(shown(fileName) + ": cannot open: " + std::strerror(errno));
+    Reader reader(shown(fileName));
     char buffer[1 << 16];
     while (true) {
         std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (std::ferror(file.get())) fail(fileName + ": cannot read: " + std::strerror(errno));
+        if (std::ferror(file.get()))
+            fail(shown(fileName) + ": cannot read: " + std::strerror(errno));
         bool last = got < sizeof buffer;
         reader.feed(buffer, got, last);
         if (last) return reader.take();
@@ -425,7 +434,7 @@ bool writeAll(int fd, const std::string& text) {
 void saveAtomically(const std::string& fileName, const std::string& text) {
     std::string temporary = fileName + ".XXXXXX";
     int fd = mkstemp(temporary.data());
-    if (fd < 0) fail(fileName + ": cannot create a temporary file: " + std::strerror(errno));
+    if (fd < 0) fail(shown(fileName) + ": cannot create a temporary file: " + std::strerror(errno));
     struct stat existing {};
     fchmod(fd, stat(fileName.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
@@ -437,7 +446,7 @@ void saveAtomically(const std::string& fileName, const std::string& text) {
     if (ok && std::rename(temporary.c_str(), fileName.c_str()) == 0) return;
     if (ok) error = errno;
     std::remove(temporary.c_str());
-    fail(fileName + ": cannot save: " + std::strerror(error));
+    fail(shown(fileName) + ": cannot save: " + std::strerror(error));
 }
 
 }  // namespace settings_file

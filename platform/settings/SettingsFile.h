@@ -2,18 +2,21 @@
 
 #include <string>
 
+#include "NkExport.h"
 #include "SettingsTree.h"
 
-// The XML form of the store. See the README for the format.
+// The XML form of the store. See the README for the format. The store's own; parseText and format
+// are exported for the fuzz target.
 namespace settings_file {
 
-// Parses the file into a new tree; throws ZBaseException naming file, line and column.
+// File names are bytes (ZString::toFileName). Parses the file into a new tree; throws
+// ZBaseException naming file, line and column.
 settings_tree::Node parse(const std::string& fileName);
 // Parses text held in memory; name stands for the file in messages.
-settings_tree::Node parseText(const std::string& text, const std::string& name);
+NK_EXPORT settings_tree::Node parseText(const std::string& text, const std::string& name);
 
 // The document for the node at nodePath, wrapped in its parent nodes.
-std::string format(const settings_tree::Node& root, std::wstring_view nodePath);
+NK_EXPORT std::string format(const settings_tree::Node& root, std::wstring_view nodePath);
 // Writes text to a temporary file beside fileName, flushes it to disk and renames it over
 // fileName; throws ZBaseException and leaves any previous file intact on failure.
 void saveAtomically(const std::string& fileName, const std::string& text);

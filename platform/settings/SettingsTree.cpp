@@ -1,5 +1,6 @@
 #include "SettingsTree.h"
 
+#include "NeverDestroyed.h"
 #include "ZBaseException.h"
 
 namespace settings_tree {
@@ -110,9 +111,8 @@ void merge(Node& target, Node&& source, bool createMissing) {
 }
 
 Node& storeRoot() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* root = new Node;
-    return *root;
+    static NeverDestroyed<Node> root;
+    return root.get();
 }
 
 }  // namespace settings_tree

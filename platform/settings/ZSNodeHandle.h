@@ -1,12 +1,13 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZSettings.h"
 #include "ZString.h"
 
 // A value bound to one node of the store, existing or not; the empty path is the root. Names are
 // relative to the node and may be dotted ("File.MenuID"): adding such a setting creates the
 // sub-node. Each operation finds the node anew, so a handle outlives changes to the tree.
-class ZSNodeHandle {
+class NK_EXPORT ZSNodeHandle {
   public:
     explicit ZSNodeHandle(const ZString& nodePath);
 

@@ -145,7 +145,7 @@ bool ZSettings::deleteSetting(const ZString& key) {
 bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
                              const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
-    Node read = settings_file::parse(fileName.toUtf8());
+    Node read = settings_file::parse(fileName.toFileName());
     // Parsing is complete before the store is touched, so a refused file changes nothing.
     settings_tree::merge(settings_tree::makeNode(root(), targetNode), std::move(read),
                          flag == createMissing);
@@ -154,5 +154,5 @@ bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
 
 void ZSettings::writeSettings(const ZString& fileName, const ZString& nodePath) {
     ZSettingsFaultHook::onOperation(fileName);
-    settings_file::saveAtomically(fileName.toUtf8(), settings_file::format(root(), nodePath));
+    settings_file::saveAtomically(fileName.toFileName(), settings_file::format(root(), nodePath));
 }

@@ -3,13 +3,14 @@
 #include <list>
 #include <vector>
 
+#include "NkExport.h"
 #include "ZString.h"
 
 class ZSNodeHandle;
 
 // Names of the two data types of a setting.
-extern const ZString DS_STRING;
-extern const ZString DS_UINT;
+NK_EXPORT extern const ZString DS_STRING;
+NK_EXPORT extern const ZString DS_UINT;
 
 // Static facade of the settings store: a tree of nodes with typed settings, addressed by
 // dot-separated paths ("STATION.SYSTEM.Menus"); a setting's key is its node's path, a dot and its
@@ -21,7 +22,7 @@ extern const ZString DS_UINT;
 // setting stores its digits; writing a text that is not a number to a DS_UINT setting throws.
 // ZBaseException is for real faults and misuse: an empty path element, a setting that does not
 // exist when a value is set, an index beyond the count, a file that cannot be read or written.
-class ZSettings {
+class NK_EXPORT ZSettings {
   public:
     enum creationFlag {
         // Reading a file updates only settings that exist already.

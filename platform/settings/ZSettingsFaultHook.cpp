@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "NeverDestroyed.h"
 #include "ZBaseException.h"
 
 namespace {
@@ -16,9 +17,8 @@ struct Faults {
 };
 
 Faults& faults() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new Faults;
-    return *instance;
+    static NeverDestroyed<Faults> instance;
+    return instance.get();
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "NkExport.h"
 #include "ZString.h"
 
 // Test hook of the settings store: makes chosen store operations throw ZBaseException, so that
 // every read and write sequence of a caller can be tried against a failure at each of its steps.
 // Every public operation of ZSettings and ZSNodeHandle (binding a handle included) is one step.
-class ZSettingsFaultHook {
+class NK_EXPORT ZSettingsFaultHook {
   public:
     // The n-th operation from now (1: the next one) throws, once.
     static void failAt(unsigned n);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 // An extension library's record for MFC's extension-library functions.
@@ -9,9 +11,9 @@ struct AFX_EXTENSION_MODULE {
     HMODULE hResource = nullptr;
 };
 
-BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module);
+NK_EXPORT BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module);
 // Deletes the chain entries of the library (all entries when all is TRUE).
-void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
+NK_EXPORT void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
 
-HINSTANCE AfxLoadLibrary(LPCWSTR fileName);
-BOOL AfxFreeLibrary(HINSTANCE library);
+NK_EXPORT HINSTANCE AfxLoadLibrary(LPCWSTR fileName);
+NK_EXPORT BOOL AfxFreeLibrary(HINSTANCE library);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 class CWinApp;
@@ -15,10 +17,10 @@ struct AFX_MODULE_STATE {
     CDynLinkLibrary* m_libraryList = nullptr;
 };
 
-AFX_MODULE_STATE* AfxGetModuleState();
-HINSTANCE AfxGetResourceHandle();
+NK_EXPORT AFX_MODULE_STATE* AfxGetModuleState();
+NK_EXPORT HINSTANCE AfxGetResourceHandle();
 // A null handle is misuse, as in MFC.
-void AfxSetResourceHandle(HINSTANCE resource);
+NK_EXPORT void AfxSetResourceHandle(HINSTANCE resource);
 // The first module of the resource chain that has the string: the current resource handle,
 // each extension library, then the application. Null when none has it.
-HINSTANCE AfxFindStringResourceHandle(UINT id);
+NK_EXPORT HINSTANCE AfxFindStringResourceHandle(UINT id);

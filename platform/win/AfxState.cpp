@@ -27,12 +27,12 @@ std::wstring programName() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "program";
-    return win_model::fromUtf8(name.substr(name.rfind('/') + 1));
+    return win_model::fromFileName(name.substr(name.rfind('/') + 1));
 }
 
 bool hasString(HINSTANCE instance, UINT id) {
     const wchar_t* text = nullptr;
-    return instance && (LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0) > 0 || text);
+    return instance && LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0) > 0;
 }
 
 }  // namespace

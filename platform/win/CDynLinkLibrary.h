@@ -1,13 +1,14 @@
 #pragma once
 
 #include "CObject.h"
+#include "NkExport.h"
 #include "WinTypes.h"
 
 struct AFX_EXTENSION_MODULE;
 
 // An extension library's place in the MFC chain of resources: made, it joins the front of the
 // module state's list; destroyed, it leaves it.
-class CDynLinkLibrary : public CObject {
+class NK_EXPORT CDynLinkLibrary : public CObject {
   public:
     CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system = FALSE);
     CDynLinkLibrary(HINSTANCE module, HINSTANCE resource);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CWnd.h"
+#include "NkExport.h"
 
 class CView;
 
-class CFrameWnd : public CWnd {
+class NK_EXPORT CFrameWnd : public CWnd {
   public:
     // The window name becomes the title.
     BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CFrameWnd.h"
+#include "NkExport.h"
 
 class CMDIChildWnd;
 
-class CMDIFrameWnd : public CFrameWnd {
+class NK_EXPORT CMDIFrameWnd : public CFrameWnd {
   public:
     // The active child frame, or this frame when no child is active.
     CFrameWnd* GetActiveFrame() override;

@@ -2,10 +2,11 @@
 
 #include "CObject.h"
 #include "CString.h"
+#include "NkExport.h"
 #include "WinApi.h"
 
 // A menu handle owned by the object: the destructor destroys an attached menu.
-class CMenu : public CObject {
+class NK_EXPORT CMenu : public CObject {
   public:
     CMenu() = default;
     CMenu(const CMenu&) = delete;

@@ -19,6 +19,16 @@ wchar_t lower(wchar_t c) {
     return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
+// Ordinal over the code units up to the first NUL of each, as the C string functions compare.
+template <typename Map>
+int compareUpToNul(const wchar_t* left, const wchar_t* right, Map map) {
+    for (;; ++left, ++right) {
+        wchar_t a = map(*left), b = map(*right);
+        if (a != b) return a < b ? -1 : 1;
+        if (a == L'\0') return 0;
+    }
+}
+
 std::wstring wideFormat(LPCWSTR format) {
     // Windows reads %s and %c of a wide format as wide arguments; here that is %ls and %lc.
     std::wstring out;
@@ -55,19 +65,11 @@ wchar_t CString::GetAt(int index) const {
 }
 
 int CString::Compare(LPCWSTR text) const {
-    int result = m_text.compare(text ? text : L"");
-    return result < 0 ? -1 : result > 0 ? 1 : 0;
+    return compareUpToNul(m_text.c_str(), text ? text : L"", [](wchar_t c) { return c; });
 }
 
 int CString::CompareNoCase(LPCWSTR text) const {
-    const wchar_t* other = text ? text : L"";
-    std::size_t i = 0;
-    for (; i < m_text.size() && other[i]; ++i) {
-        wchar_t a = lower(m_text[i]), b = lower(other[i]);
-        if (a != b) return a < b ? -1 : 1;
-    }
-    if (i < m_text.size()) return 1;
-    return other[i] ? -1 : 0;
+    return compareUpToNul(m_text.c_str(), text ? text : L"", lower);
 }
 
 CString& CString::operator+=(const CString& text) {
@@ -135,12 +137,12 @@ CString& CString::TrimRight() {
 }
 
 BOOL CString::LoadString(UINT id) {
-    m_text.clear();
     HINSTANCE instance = AfxFindStringResourceHandle(id);
     if (!instance) return FALSE;
     const wchar_t* text = nullptr;
     int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (text) m_text.assign(text, static_cast<std::size_t>(length));
+    if (!text || length <= 0) return FALSE;
+    m_text.assign(text, static_cast<std::size_t>(length));
     return TRUE;
 }
 
@@ -203,10 +205,10 @@ CString operator+(LPCWSTR left, const CString& right) {
 }
 
 bool operator==(const CString& left, const CString& right) {
-    return left.str() == right.str();
+    return left.Compare(right) == 0;
 }
 bool operator==(const CString& left, LPCWSTR right) {
-    return left.str() == (right ? right : L"");
+    return left.Compare(right) == 0;
 }
 bool operator==(LPCWSTR left, const CString& right) {
     return right == left;
@@ -218,5 +220,5 @@ bool operator!=(const CString& left, LPCWSTR right) {
     return !(left == right);
 }
 bool operator<(const CString& left, const CString& right) {
-    return left.str() < right.str();
+    return left.Compare(right) < 0;
 }

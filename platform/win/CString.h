@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "NkExport.h"
 #include "WinTypes.h"
 
 // MFC's wide string: UTF-16 code units, which may include NUL characters.
-class CString {
+class NK_EXPORT CString {
   public:
     CString() = default;
     CString(LPCWSTR text);
@@ -26,7 +27,8 @@ class CString {
     wchar_t GetAt(int index) const;
     wchar_t operator[](int index) const { return GetAt(index); }
 
-    // Ordinal by code unit, as the standard wide string orders.
+    // Ordinal by code unit up to the first NUL of either text, as wcscmp; the comparison
+    // operators below compare the same way.
     int Compare(LPCWSTR text) const;
     int CompareNoCase(LPCWSTR text) const;
 
@@ -48,7 +50,8 @@ class CString {
     CString& TrimRight();
 
     // The string through the MFC resource chain: the current resource handle, each extension
-    // library, then the application. FALSE and empty when none has it.
+    // library, then the application. FALSE and the text unchanged when none has it (a string of
+    // length 0 is one that is not there).
     BOOL LoadString(UINT id);
 
     // Room for at least minLength characters and a NUL; the content stays.
@@ -68,12 +71,12 @@ class CString {
     std::wstring m_text;
 };
 
-CString operator+(const CString& left, const CString& right);
-CString operator+(const CString& left, LPCWSTR right);
-CString operator+(LPCWSTR left, const CString& right);
-bool operator==(const CString& left, const CString& right);
-bool operator==(const CString& left, LPCWSTR right);
-bool operator==(LPCWSTR left, const CString& right);
-bool operator!=(const CString& left, const CString& right);
-bool operator!=(const CString& left, LPCWSTR right);
-bool operator<(const CString& left, const CString& right);
+NK_EXPORT CString operator+(const CString& left, const CString& right);
+NK_EXPORT CString operator+(const CString& left, LPCWSTR right);
+NK_EXPORT CString operator+(LPCWSTR left, const CString& right);
+NK_EXPORT bool operator==(const CString& left, const CString& right);
+NK_EXPORT bool operator==(const CString& left, LPCWSTR right);
+NK_EXPORT bool operator==(LPCWSTR left, const CString& right);
+NK_EXPORT bool operator!=(const CString& left, const CString& right);
+NK_EXPORT bool operator!=(const CString& left, LPCWSTR right);
+NK_EXPORT bool operator<(const CString& left, const CString& right);

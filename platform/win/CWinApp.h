@@ -3,11 +3,12 @@
 #include <string>
 
 #include "CWinThread.h"
+#include "NkExport.h"
 #include "WinTypes.h"
 
 // The application object. Making it makes it the application of the module state, with the
 // running program as its instance and resource handle; there is one at a time.
-class CWinApp : public CWinThread {
+class NK_EXPORT CWinApp : public CWinThread {
   public:
     // Without a name the application is named after the program's file name.
     explicit CWinApp(LPCWSTR appName = nullptr);
@@ -19,4 +20,4 @@ class CWinApp : public CWinThread {
     std::wstring m_appName;
 };
 
-CWinApp* AfxGetApp();
+NK_EXPORT CWinApp* AfxGetApp();

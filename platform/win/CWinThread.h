@@ -1,11 +1,12 @@
 #pragma once
 
 #include "CObject.h"
+#include "NkExport.h"
 
 class CWnd;
 
 // MFC's thread object; the application object is the one of the only thread.
-class CWinThread : public CObject {
+class NK_EXPORT CWinThread : public CObject {
   public:
     CWinThread();
     CWinThread(const CWinThread&) = delete;
@@ -18,4 +19,4 @@ class CWinThread : public CObject {
 };
 
 // The current thread object, null when there is none.
-CWinThread* AfxGetThread();
+NK_EXPORT CWinThread* AfxGetThread();

@@ -2,12 +2,13 @@
 
 #include "CObject.h"
 #include "CString.h"
+#include "NkExport.h"
 #include "WinApi.h"
 
 class CFrameWnd;
 
 // An MFC window: the object owns its window in the window model and destroys it with itself.
-class CWnd : public CObject {
+class NK_EXPORT CWnd : public CObject {
   public:
     CWnd() = default;
     CWnd(const CWnd&) = delete;

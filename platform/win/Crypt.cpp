@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NeverDestroyed.h"
 #include "WinApi.h"
 #include "WinCrypt.h"
 #include "WinTestHooks.h"
@@ -53,9 +54,8 @@ struct Crypt {
 };
 
 Crypt& crypt() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new Crypt;
-    return *instance;
+    static NeverDestroyed<Crypt> instance;
+    return instance.get();
 }
 
 BOOL fail(DWORD error) {

@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -7,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "NeverDestroyed.h"
 #include "WinApi.h"
 #include "WinModel.h"
 #include "WinTestHandlers.h"
@@ -48,14 +48,9 @@ int askOnTerminal(HWND, const std::wstring& text, const std::wstring& caption, U
     return fallback;
 }
 
-bool exists(const std::string& file) {
-    struct stat info {};
-    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto& windowsByType = *new std::map<std::wstring, HWND>;
+    static NeverDestroyed<std::map<std::wstring, HWND>> windows;
+    auto& windowsByType = windows.get();
     if (!file) return nullptr;
     std::wstring name = file, type;
     std::size_t suffix = name.find(L'>');
@@ -65,7 +60,7 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
     }
     std::size_t topic = name.find(L"::");
     if (topic != std::wstring::npos) name.erase(topic);
-    if (!exists(win_model::utf8(name))) return nullptr;
+    if (!win_model::isFile(win_model::fileName(name))) return nullptr;
     HWND& window = windowsByType[type];
     if (!IsWindow(window))
         window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
@@ -73,15 +68,19 @@ HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
 }
 
 MessageBoxHandler& messageBoxHandler() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* handler = new MessageBoxHandler(askOnTerminal);
-    return *handler;
+    static NeverDestroyed<MessageBoxHandler> handler(askOnTerminal);
+    return handler.get();
 }
 
 HtmlHelpHandler& htmlHelpHandler() {
+    static NeverDestroyed<HtmlHelpHandler> handler(openIfPresent);
+    return handler.get();
+}
+
+SetFocusObserver& setFocusObserver() {
     // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* handler = new HtmlHelpHandler(openIfPresent);
-    return *handler;
+    static auto* observer = new SetFocusObserver;
+    return *observer;
 }
 
 template <typename Handler, typename Default>
@@ -97,7 +96,7 @@ std::optional<std::wstring> copy(LPCWSTR text) {
 
 std::wstring workingDirectory() {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? win_model::fromUtf8(buffer) : std::wstring();
+    return getcwd(buffer, sizeof buffer) ? win_model::fromFileName(buffer) : std::wstring();
 }
 
 }  // namespace
@@ -116,7 +115,21 @@ HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler) {
     return replace(htmlHelpHandler(), std::move(handler), openIfPresent);
 }
 
+SetFocusObserver SetSetFocusObserver(SetFocusObserver observer) {
+    SetFocusObserver previous = std::move(setFocusObserver());
+    setFocusObserver() = std::move(observer);
+    return previous;
+}
+
+void win_model::notifySetFocus(HWND window) {
+    if (setFocusObserver()) setFocusObserver()(window);
+}
+
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
     return messageBoxHandler()(owner, text ? text : L"", caption ? caption : L"Error", type);
 }
 
@@ -166,4 +179,11 @@ HtmlHelpRecorder::HtmlHelpRecorder()
 
 HtmlHelpRecorder::~HtmlHelpRecorder() {
     SetHtmlHelpHandler(std::move(m_previous));
+}
+
+SetFocusRecorder::SetFocusRecorder()
+    : m_previous(SetSetFocusObserver([this](HWND window) { calls.push_back(window); })) {}
+
+SetFocusRecorder::~SetFocusRecorder() {
+    SetSetFocusObserver(std::move(m_previous));
 }

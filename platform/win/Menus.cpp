@@ -4,11 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "NeverDestroyed.h"
 #include "WinApi.h"
+#include "WinModel.h"
+#include "WinTestHooks.h"
 
 namespace {
 
 constexpr UINT kNoId = static_cast<UINT>(-1);
+
+// Insertions left until the armed failure; 0: none armed.
+unsigned insertionsToFailure = 0;
+
+bool injectedInsertFailure() {
+    if (insertionsToFailure == 0 || --insertionsToFailure != 0) return false;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return true;
+}
 
 struct Item {
     UINT flags;
@@ -22,9 +34,8 @@ struct Menu {
 };
 
 std::map<HMENU, std::unique_ptr<Menu>>& menus() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new std::map<HMENU, std::unique_ptr<Menu>>;
-    return *instance;
+    static NeverDestroyed<std::map<HMENU, std::unique_ptr<Menu>>> instance;
+    return instance.get();
 }
 
 Menu* find(HMENU menu) {
@@ -111,6 +122,7 @@ BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR item, LPCWSTR text) {
 }
 
 BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR item, LPCWSTR text) {
+    if (injectedInsertFailure()) return FALSE;
     Menu* menu = find(handle);
     Item made{};
     if (!menu || !makeItem(flags, item, text, made)) return FALSE;
@@ -119,9 +131,9 @@ BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR item, LPCWSTR
         menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(at), made);
         return TRUE;
     }
-    Menu* owner = nullptr;
-    std::size_t at = 0;
-    if (!findCommand(*menu, position, owner, at)) return FALSE;
+    Menu* owner = menu;
+    std::size_t at = menu->items.size();
+    findCommand(*menu, position, owner, at);
     owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(at), made);
     return TRUE;
 }
@@ -160,8 +172,13 @@ int GetMenuStringW(HMENU handle, UINT item, LPWSTR buffer, int maxCount, UINT fl
     if (!locate(handle, item, flags, owner, index)) return 0;
     const std::wstring& text = owner->items[index].text;
     if (!buffer || maxCount <= 0) return static_cast<int>(text.size());
-    int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = L'\0';
-    return count;
+    return win_model::copyText(text, buffer, maxCount);
 }
+
+namespace win_test {
+
+void failInsertMenu(unsigned n) {
+    insertionsToFailure = n;
+}
+
+}  // namespace win_test

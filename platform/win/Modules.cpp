@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "NeverDestroyed.h"
 #include "NkStringTable.h"
+#include "NoCase.h"
 #include "WinApi.h"
 #include "WinModel.h"
 
@@ -30,23 +32,12 @@ struct Modules {
 };
 
 Modules& modules() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new Modules;
-    return *instance;
+    static NeverDestroyed<Modules> instance;
+    return instance.get();
 }
 
 HINSTANCE handleOf(Module* module) {
     return reinterpret_cast<HINSTANCE>(module);
-}
-
-bool endsWithNoCase(const std::string& text, const char* suffix) {
-    std::size_t n = std::strlen(suffix);
-    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
 }
 
 std::string platformDirectory() {
@@ -61,15 +52,15 @@ std::string platformDirectory() {
 // The shared library that a Windows-style name stands for.
 std::string sharedLibraryPath(std::wstring name) {
     std::replace(name.begin(), name.end(), L'\\', L'/');
-    std::string path = win_model::utf8(name);
-    std::size_t slash = path.rfind('/');
-    std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string file = path.substr(directory.size());
-    if (file.find('.') == std::string::npos) file += ".dll";
-    if (endsWithNoCase(file, ".dll")) file = "lib" + file.substr(0, file.size() - 4) + ".so";
-    if (!directory.empty()) return directory + file;
-    std::string beside = platformDirectory() + "/" + file;
-    return exists(beside) ? beside : file;
+    std::size_t slash = name.rfind(L'/');
+    std::wstring directory =
+        slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
+    std::wstring file = name.substr(directory.size());
+    if (file.find(L'.') == std::wstring::npos) file += L".dll";
+    if (endsWithNoCase(file, L".dll")) file = L"lib" + file.substr(0, file.size() - 4) + L".so";
+    if (!directory.empty()) return win_model::fileName(directory + file);
+    std::string beside = platformDirectory() + "/" + win_model::fileName(file);
+    return win_model::isFile(beside) ? beside : win_model::fileName(file);
 }
 
 // A symbol of the library itself, not one of a library it depends on.
@@ -100,6 +91,11 @@ Module* findByLibrary(void* library) {
 }
 
 }  // namespace
+
+bool win_model::isFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 HINSTANCE LoadLibraryW(LPCWSTR fileName) {
     if (!fileName || !*fileName) {
@@ -157,7 +153,7 @@ BOOL FreeLibrary(HINSTANCE instance) {
 void* GetProcAddress(HINSTANCE instance, LPCSTR name) {
     Module* module = find(instance);
     if (!module || !module->library || !name) return nullptr;
-    return dlsym(module->library, name);
+    return ownSymbol(module->library, name);
 }
 
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
@@ -178,9 +174,10 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     const NkStringResource* found =
         std::lower_bound(module->strings, end, id,
                          [](const NkStringResource& entry, UINT key) { return entry.id < key; });
-    if (found == end || found->id != id) {
+    // A string table has no empty strings: an entry of length 0 is one that is not there.
+    if (found == end || found->id != id || found->length == 0) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        if (buffer && maxCount > 0) buffer[0] = L'\0';
+        win_model::copyText(std::wstring_view(), buffer, maxCount);
         return 0;
     }
     if (!buffer) return 0;
@@ -188,8 +185,6 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
         *reinterpret_cast<const wchar_t**>(buffer) = found->text;
         return static_cast<int>(found->length);
     }
-    int count = std::min<int>(static_cast<int>(found->length), maxCount - 1);
-    std::copy_n(found->text, count, buffer);
-    buffer[count] = L'\0';
-    return count;
+    if (maxCount < 2) return 0;
+    return win_model::copyText(std::wstring_view(found->text, found->length), buffer, maxCount);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 // UTF-16 code units held in wide strings: the steps between them and code points.
 namespace utf16 {
@@ -38,6 +39,59 @@ inline char32_t codePointAt(const wchar_t* text, std::size_t length, std::size_t
         }
     }
     return unit;
+}
+
+// The UTF-16 code units of a wide text in which an element above 0xFFFF, as the standard wide
+// string lets one in, stands for its surrogate pair (U+FFFD beyond U+10FFFF).
+class Units {
+  public:
+    Units(const wchar_t* text, std::size_t length) : m_next(text), m_end(text + length) {}
+
+    bool done() const { return m_low == 0 && m_next == m_end; }
+
+    char16_t next() {
+        if (m_low != 0) return std::exchange(m_low, char16_t(0));
+        char32_t element = static_cast<char32_t>(*m_next++);
+        if (element <= 0xFFFF) return static_cast<char16_t>(element);
+        if (element > 0x10FFFF) return static_cast<char16_t>(kReplacement);
+        element -= 0x10000;
+        m_low = static_cast<char16_t>(0xDC00 + (element & 0x3FF));
+        return static_cast<char16_t>(0xD800 + (element >> 10));
+    }
+
+  private:
+    const wchar_t* m_next;
+    const wchar_t* m_end;
+    char16_t m_low = 0;
+};
+
+inline bool isUnit(wchar_t element) {
+    return static_cast<char32_t>(element) <= 0xFFFF;
+}
+
+// The number of UTF-16 code units of text.
+inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
+    std::size_t count = length;
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t element = static_cast<char32_t>(text[i]);
+        if (element > 0xFFFF && element <= 0x10FFFF) ++count;
+    }
+    return count;
+}
+
+// The order of the two texts' UTF-16 code units: negative, 0 or positive.
+inline int compare(const wchar_t* left, std::size_t leftLength, const wchar_t* right,
+                   std::size_t rightLength) {
+    std::size_t common = leftLength < rightLength ? leftLength : rightLength, i = 0;
+    while (i < common && left[i] == right[i]) ++i;
+    if (i == common) return leftLength < rightLength ? -1 : leftLength > rightLength ? 1 : 0;
+    if (isUnit(left[i]) && isUnit(right[i])) return left[i] < right[i] ? -1 : 1;
+    Units a(left + i, leftLength - i), b(right + i, rightLength - i);
+    while (!a.done() && !b.done()) {
+        char16_t x = a.next(), y = b.next();
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.done() ? (b.done() ? 0 : -1) : 1;
 }
 
 }  // namespace utf16

@@ -1,61 +1,64 @@
 #pragma once
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 // The Win32 functions of this platform. They follow the semantics of Windows where callers rely
 // on them; a call that Windows would answer with an error answers the same way here.
 
 // Errors.
-DWORD GetLastError();
-void SetLastError(DWORD error);
+NK_EXPORT DWORD GetLastError();
+NK_EXPORT void SetLastError(DWORD error);
 
 // Windows. A window belongs to the in-process window model; see CWnd for creating one.
-BOOL IsWindow(HWND window);
-BOOL IsWindowVisible(HWND window);
-BOOL ShowWindow(HWND window, int command);
-HWND GetParent(HWND window);
-BOOL DestroyWindow(HWND window);
-BOOL SetWindowTextW(HWND window, LPCWSTR text);
+NK_EXPORT BOOL IsWindow(HWND window);
+NK_EXPORT BOOL IsWindowVisible(HWND window);
+NK_EXPORT BOOL ShowWindow(HWND window, int command);
+NK_EXPORT HWND GetParent(HWND window);
+NK_EXPORT BOOL DestroyWindow(HWND window);
+NK_EXPORT BOOL SetWindowTextW(HWND window, LPCWSTR text);
 // Copies at most maxCount - 1 characters and a NUL; returns the number copied.
-int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount);
-int GetWindowTextLengthW(HWND window);
-HWND GetFocus();
+NK_EXPORT int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount);
+NK_EXPORT int GetWindowTextLengthW(HWND window);
+NK_EXPORT HWND GetFocus();
 // Returns the window that had the focus; null or an invalid window takes the focus away.
-HWND SetFocus(HWND window);
+NK_EXPORT HWND SetFocus(HWND window);
 
 // Menus.
-HMENU CreateMenu();
-HMENU CreatePopupMenu();
+NK_EXPORT HMENU CreateMenu();
+NK_EXPORT HMENU CreatePopupMenu();
 // Destroys the menu and its sub-menus.
-BOOL DestroyMenu(HMENU menu);
-BOOL IsMenu(HMENU menu);
+NK_EXPORT BOOL DestroyMenu(HMENU menu);
+NK_EXPORT BOOL IsMenu(HMENU menu);
 // With MF_POPUP, item is the sub-menu's handle; otherwise the command id.
-BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text);
+NK_EXPORT BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text);
 // MF_BYPOSITION: before the item at position; a position at or past the end, (UINT)-1 among
 // them, appends. MF_BYCOMMAND: before the item with that command id, searched in sub-menus as
-// well; FALSE when there is none.
-BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR text);
+// well; appends to menu when there is none.
+NK_EXPORT BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR text);
 // MF_BYCOMMAND searches sub-menus too and removes the first match only. A removed sub-menu is
 // not destroyed.
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+NK_EXPORT BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 // -1 for an invalid menu.
-int GetMenuItemCount(HMENU menu);
+NK_EXPORT int GetMenuItemCount(HMENU menu);
 // (UINT)-1 for a sub-menu item or a position past the end.
-UINT GetMenuItemID(HMENU menu, int position);
-HMENU GetSubMenu(HMENU menu, int position);
+NK_EXPORT UINT GetMenuItemID(HMENU menu, int position);
+NK_EXPORT HMENU GetSubMenu(HMENU menu, int position);
 // Without a buffer returns the length; otherwise copies at most maxCount - 1 characters.
-int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags);
+NK_EXPORT int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags);
 
-// Message boxes go to the installed handler (WinHandlers.h).
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// Message boxes go to the installed handler (WinHandlers.h). An owner that is neither null nor
+// a window shows nothing: 0, and ERROR_INVALID_WINDOW_HANDLE.
+NK_EXPORT int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Text. CP_ACP is UTF-8 here, so every UTF-16 code unit takes at least one byte; an unpaired
 // surrogate becomes U+FFFD. A length of -1 means up to and including the NUL.
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out,
-                        int outSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+NK_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out,
+                                  int outSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 // Invalid UTF-8 becomes U+FFFD; characters beyond U+FFFF become surrogate pairs.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out,
-                        int outSize);
+NK_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out,
+                                  int outSize);
 
 // Libraries. A Windows-style name is mapped to a shared library: backslashes become slashes, a
 // name without an extension gets ".dll", and "Name.dll" (any case) becomes "libName.so". A name
@@ -64,17 +67,20 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
 // DllMain with DLL_PROCESS_ATTACH; when that returns FALSE the library is closed again and null
 // returned. Each load is counted; the last FreeLibrary calls DllMain with DLL_PROCESS_DETACH and
 // closes the library, which runs its static destructors.
-HINSTANCE LoadLibraryW(LPCWSTR fileName);
+NK_EXPORT HINSTANCE LoadLibraryW(LPCWSTR fileName);
 // FALSE for null; a handle that is not a loaded library is misuse and throws std::logic_error.
-BOOL FreeLibrary(HINSTANCE library);
-void* GetProcAddress(HINSTANCE library, LPCSTR name);
+NK_EXPORT BOOL FreeLibrary(HINSTANCE library);
+// Only what the library itself exports, never a name of a library it depends on.
+NK_EXPORT void* GetProcAddress(HINSTANCE library, LPCSTR name);
 // Null gives the running program, which carries no string resources.
-HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
+NK_EXPORT HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
 // String resources. Copies at most maxCount - 1 characters and a NUL and returns the number
-// copied; 0 when the module has no such string. With maxCount 0, buffer receives a read-only
-// pointer to the string (not NUL-terminated) and the result is its length.
-int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
+// copied; with maxCount 1 nothing is written and the result is 0. A string of length 0 counts as
+// missing: 0, and for a missing string a buffer of at least one character gets a NUL. With
+// maxCount 0, buffer receives a read-only pointer to the string (not NUL-terminated) and the
+// result is its length.
+NK_EXPORT int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
 
 // HTML Help goes to the installed handler (WinHandlers.h).
-HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
+NK_EXPORT HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);

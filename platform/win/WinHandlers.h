@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 // Where MessageBoxW and HtmlHelpW go. The default message box prints the box on standard output
@@ -15,9 +17,14 @@ using MessageBoxHandler = std::function<int(HWND owner, const std::wstring& text
 using HtmlHelpHandler =
     std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
 
+// Told of every SetFocus call with the window asked for, after the focus has moved. None by
+// default.
+using SetFocusObserver = std::function<void(HWND window)>;
+
 // Each returns the handler it replaces; an empty handler restores the default.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
-HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+NK_EXPORT MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+NK_EXPORT HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+NK_EXPORT SetFocusObserver SetSetFocusObserver(SetFocusObserver observer);
 
 // The answer of a box of that style when nobody chooses: its default button.
-int DefaultMessageBoxAnswer(UINT type);
+NK_EXPORT int DefaultMessageBoxAnswer(UINT type);

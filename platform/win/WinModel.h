@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "WinTypes.h"
 
@@ -14,10 +15,22 @@ HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* own
 // The MFC object of a window, null for none or an invalid window.
 CWnd* ownerOf(HWND window);
 void detachOwner(HWND window);
+// Tells the installed SetFocus observer of a SetFocus call.
+void notifySetFocus(HWND window);
+
+// Copies at most maxCount - 1 units of text and a NUL into buffer and returns the number copied,
+// as the Win32 text getters do; without a buffer or room (maxCount <= 0) it writes nothing.
+int copyText(std::wstring_view text, LPWSTR buffer, int maxCount);
+
+// Whether a regular file of that name exists.
+bool isFile(const std::string& path);
 
 // The file system's and terminal's UTF-8 for this layer's own needs.
 std::string utf8(const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
+// File names are bytes: each byte that is not UTF-8 is carried as U+DC80..U+DCFF (Utf8.h).
+std::string fileName(const std::wstring& name);
+std::wstring fromFileName(const std::string& name);
 
 // Misuse of the platform by its caller: thrown, never passed over in silence.
 [[noreturn]] inline void misuse(const std::string& what) {

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "NkExport.h"
 #include "WinHandlers.h"
 
 // For tests: while alive, records every message box and answers as scripted (then with the
 // style's default button).
-class MessageBoxRecorder {
+class NK_EXPORT MessageBoxRecorder {
   public:
     struct Call {
         HWND owner;
@@ -32,7 +33,7 @@ class MessageBoxRecorder {
 
 // For tests: while alive, records every HTML Help call with copies of the records it points to,
 // and answers as scripted (then with null).
-class HtmlHelpRecorder {
+class NK_EXPORT HtmlHelpRecorder {
   public:
     struct KeywordLink {
         int cbStruct;
@@ -68,4 +69,18 @@ class HtmlHelpRecorder {
 
   private:
     HtmlHelpHandler m_previous;
+};
+
+// For tests: while alive, records the window of every SetFocus call.
+class NK_EXPORT SetFocusRecorder {
+  public:
+    SetFocusRecorder();
+    ~SetFocusRecorder();
+    SetFocusRecorder(const SetFocusRecorder&) = delete;
+    SetFocusRecorder& operator=(const SetFocusRecorder&) = delete;
+
+    std::vector<HWND> calls;
+
+  private:
+    SetFocusObserver m_previous;
 };

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "NkExport.h"
+
 #include "WinTypes.h"
 
 // Test hooks of this platform.
 namespace win_test {
 
 // While set, AfxInitExtensionModule fails.
-void failInitExtensionModule(bool fail);
+NK_EXPORT void failInitExtensionModule(bool fail);
+
+// The n-th InsertMenuW from now (1: the next one) fails, once, leaving the menu as it was; 0
+// disarms it. AppendMenuW inserts through InsertMenuW and counts as one.
+NK_EXPORT void failInsertMenu(unsigned n);
 
 }  // namespace win_test
 
@@ -24,10 +30,10 @@ enum class CryptCall {
 };
 
 // The occurrence-th call of that function from now (1: the next one) fails with error, once.
-void failCryptCall(CryptCall call, DWORD error, unsigned occurrence = 1);
+NK_EXPORT void failCryptCall(CryptCall call, DWORD error, unsigned occurrence = 1);
 // No more failures; every key container is gone.
-void resetCrypt();
+NK_EXPORT void resetCrypt();
 // Contexts, hashes and keys not yet released or destroyed.
-unsigned openCryptHandles();
+NK_EXPORT unsigned openCryptHandles();
 
 }  // namespace win_test

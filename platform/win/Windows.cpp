@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "NeverDestroyed.h"
 #include "WinApi.h"
 #include "WinModel.h"
 
@@ -24,9 +25,8 @@ struct Model {
 };
 
 Model& model() {
-    // Never destroyed: static destructors of libraries still reach it at exit.
-    static auto* instance = new Model;
-    return *instance;
+    static NeverDestroyed<Model> instance;
+    return instance.get();
 }
 
 Window* find(HWND window) {
@@ -34,14 +34,6 @@ Window* find(HWND window) {
     if (found != model().windows.end()) return found->second.get();
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
-}
-
-int copyText(const std::wstring& text, LPWSTR buffer, int maxCount) {
-    if (!buffer || maxCount <= 0) return 0;
-    int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
-    std::copy_n(text.data(), count, buffer);
-    buffer[count] = L'\0';
-    return count;
 }
 
 }  // namespace
@@ -68,6 +60,14 @@ CWnd* ownerOf(HWND window) {
 void detachOwner(HWND window) {
     auto found = model().windows.find(window);
     if (found != model().windows.end()) found->second->owner = nullptr;
+}
+
+int copyText(std::wstring_view text, LPWSTR buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) return 0;
+    int count = static_cast<int>(std::min(text.size(), static_cast<std::size_t>(maxCount - 1)));
+    std::copy_n(text.data(), count, buffer);
+    buffer[count] = L'\0';
+    return count;
 }
 
 }  // namespace win_model
@@ -125,10 +125,10 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text) {
 int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount) {
     Window* w = find(window);
     if (!w) {
-        copyText(std::wstring(), buffer, maxCount);
+        win_model::copyText(std::wstring_view(), buffer, maxCount);
         return 0;
     }
-    return copyText(w->text, buffer, maxCount);
+    return win_model::copyText(w->text, buffer, maxCount);
 }
 
 int GetWindowTextLengthW(HWND window) {
@@ -143,5 +143,6 @@ HWND GetFocus() {
 HWND SetFocus(HWND window) {
     HWND previous = model().focus;
     model().focus = IsWindow(window) ? window : nullptr;
+    win_model::notifySetFocus(window);
     return previous;
 }

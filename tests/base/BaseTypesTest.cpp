@@ -80,6 +80,26 @@ TEST(ZUnicodeConverter, WritesAtMostSizeCharacters) {
     EXPECT_EQ(untouched, L'#');
 }
 
+TEST(ZUnicodeConverter, WritesAnElementAboveFFFFAsItsSurrogatePair) {
+    ZString wide(L"a");
+    wide.push_back(wchar_t(0x1F600));
+    struct Case {
+        unsigned size;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {9, {L'a', wchar_t(0xD83D), wchar_t(0xDE00)}},
+        {3, {L'a', wchar_t(0xD83D)}},  // cut as the pair itself would be
+    };
+    for (const Case& c : cases) {
+        wchar_t buffer[10];
+        std::fill(std::begin(buffer), std::end(buffer), L'#');
+        ZUnicodeConverter::convZStringToGuiString(wide, buffer, c.size);
+        EXPECT_EQ(std::wstring(buffer), c.expected) << c.size;
+        EXPECT_EQ(buffer[c.size], L'#') << "wrote past size " << c.size;
+    }
+}
+
 TEST(ZContext, KeepsNamedTextsInOrder) {
     ZContext context;
     EXPECT_TRUE(context.addParameter(L"MenuAction", L"File"));

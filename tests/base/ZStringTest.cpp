@@ -5,6 +5,8 @@
 #include <clocale>
 #include <map>
 
+#include "WinApi.h"
+
 TEST(ZString, BuildsFromEveryTextForm) {
     EXPECT_EQ(ZString(L"abc"), L"abc");
     EXPECT_EQ(ZString("abc"), L"abc");
@@ -26,6 +28,68 @@ TEST(ZString, HoldsUtf16CodeUnits) {
     EXPECT_EQ(appended, pair);
 }
 
+namespace {
+
+// "a😀b" with the emoji as one 32-bit element, as the inherited members of std::wstring let in.
+ZString withWideElement() {
+    ZString text(L"a");
+    text.push_back(wchar_t(0x1F600));
+    text.append(L"b");
+    return text;
+}
+
+const std::wstring kSurrogates = {L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b'};
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+}  // namespace
+
+TEST(ZString, AnElementAboveFFFFIsItsSurrogatePairInEveryConversion) {
+    const ZString wide = withWideElement();
+    EXPECT_EQ(wide.toUtf8(),
+              "a\xF0\x9F\x98\x80"
+              "b");
+    EXPECT_EQ(wide.collate(ZString(kSurrogates)), 0);
+    EXPECT_EQ(wide, ZString(kSurrogates));
+    EXPECT_EQ(wide.compare(ZString(kSurrogates)), 0);
+    std::map<ZString, int> keyed{{ZString(kSurrogates), 1}};
+    EXPECT_EQ(keyed.count(wide), 1u) << "the same key however it was built";
+    ZString beyond(L"x");
+    beyond.push_back(wchar_t(0x110000));
+    EXPECT_EQ(beyond, L"x\uFFFD");
+    EXPECT_EQ(beyond.toUtf8(), "x\xEF\xBF\xBD");
+}
+
+TEST(ZString, ComparisonWithAWideLiteralIsComparisonWithItsZString) {
+    struct Case {
+        const wchar_t* left;
+        const wchar_t* right;
+    };
+    const Case cases[] = {
+        {L"\U0001F600", L"\U0001F600"}, {L"\uFFFF", L"\U0001F600"}, {L"\U0001F600", L"\uFFFF"},
+        {L"a", L"a\U0001F600"},         {L"\uE000", L"\U00010000"}, {L"same", L"same"},
+    };
+    for (const Case& c : cases) {
+        const ZString left(c.left), right(c.right);
+        SCOPED_TRACE(left.toUtf8() + " / " + right.toUtf8());
+        EXPECT_EQ(left == c.right, left == right);
+        EXPECT_EQ(c.right == left, right == left);
+        EXPECT_EQ(left != c.right, left != right);
+        EXPECT_EQ(left < c.right, left < right);
+        EXPECT_EQ(c.left < right, left < right);
+        EXPECT_EQ(left > c.right, left > right);
+        EXPECT_EQ(left <= c.right, left <= right);
+        EXPECT_EQ(left >= c.right, left >= right);
+        EXPECT_EQ(sign(left.compare(c.right)), sign(left.compare(right)));
+        EXPECT_EQ(left.find(c.right), left.find(right));
+    }
+    EXPECT_GT(ZString(L"\uFFFF"), L"\U0001F600") << "code units order them, not code points";
+    EXPECT_EQ(ZString(L"x\U0001F600").find(L"\U0001F600"), 1u);
+    EXPECT_EQ(ZString(L"x\U0001F600").find(wchar_t(0x1F600)), 1u);
+}
+
 TEST(ZString, Utf8RoundTripKeepsEveryValidText) {
     const ZString text(L"Gr\u00FC\u00DFe \u65E5\u672C \U0001F600 \u0000end");
     EXPECT_EQ(ZString::fromUtf8(text.toUtf8()), text);
@@ -45,6 +109,32 @@ TEST(ZString, InvalidUtf8BecomesReplacementCharacters) {
         {"\xFF", L"\uFFFD"},
     };
     for (const Case& c : cases) EXPECT_EQ(ZString::fromUtf8(c.bytes), c.expected) << c.bytes;
+}
+
+TEST(ZString, FileNamesRoundTripByteForByte) {
+    struct Case {
+        std::string bytes;
+        std::wstring text;
+        std::wstring shown;  // in messages
+    };
+    const Case cases[] = {
+        {"caf\xE9.xml", L"caf\xDCE9.xml", L"caf\\xE9.xml"},
+        {"\xC3\xA9t\xC3", L"\u00E9t\xDCC3", L"\u00E9t\\xC3"},  // a truncated sequence
+        {"\xE2\x82z", L"\xDCE2\xDC82z", L"\\xE2\\x82z"},
+        {"\xED\xA0\x80", L"\xDCED\xDCA0\xDC80", L"\\xED\\xA0\\x80"},  // an encoded surrogate
+        {"\xF0\x9F\x92\x80\xFF", L"\U0001F480\xDCFF", L"\U0001F480\\xFF"},
+        {"plain/\u00FC", L"plain/\u00FC", L"plain/\u00FC"},
+    };
+    for (const Case& c : cases) {
+        const ZString name = ZString::fromFileName(c.bytes);
+        EXPECT_EQ(name, c.text) << c.bytes;
+        EXPECT_EQ(name.toFileName(), c.bytes);
+        EXPECT_EQ(name.withEscapedBytes(), c.shown) << c.bytes;
+    }
+    EXPECT_EQ(ZString::fromUtf8("caf\xE9"), L"caf\uFFFD") << "text is not a file name";
+    ZString lone(L"x");
+    lone.push_back(wchar_t(0xDC10));  // carries no byte
+    EXPECT_EQ(lone.toFileName(), "x\xEF\xBF\xBD");
 }
 
 TEST(ZString, UnpairedSurrogateBecomesReplacementInUtf8) {
@@ -137,4 +227,17 @@ TEST(ZString, CollatesInTheUsersLocale) {
     EXPECT_LT(ZString(L"apple").collate(L"Banana"), 0);
     EXPECT_GT(ZString(L"banana").collate(L"Apple"), 0);
     EXPECT_EQ(ZString(L"same").collate(L"same"), 0);
+}
+
+TEST(ZString, LoadsOnlyStringsThatHaveText) {
+    HINSTANCE strings = LoadLibraryW(L"NkTestRes.dll");
+    ASSERT_NE(strings, nullptr);
+    ZString text(L"before");
+    EXPECT_TRUE(text.loadResString(1, strings));
+    EXPECT_EQ(text, L"Test category");
+    text = L"before";
+    EXPECT_FALSE(text.loadResString(2, strings)) << "a string of length 0 is missing";
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(ZString(L"x").loadResString(1, nullptr));
+    FreeLibrary(strings);
 }

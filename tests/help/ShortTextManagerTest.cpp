@@ -147,6 +147,11 @@ TEST_F(ShortTextManager, ChainIdsLoadThroughMfc) {
         CDynLinkLibrary chained(strings, strings);
         EXPECT_TRUE(manager().getShortText(text, L"Chained"));
         EXPECT_EQ(text, L"Chain short text");
+        manager().addShortTextID(L"Missing", 35002);
+        ZString missing = L"incoming";
+        EXPECT_FALSE(manager().getShortText(missing, L"Missing"))
+            << "an id of the chain's range that no module of the chain has";
+        EXPECT_EQ(missing, L"");
         manager().addShortTextID(L"Chained", 10);
         EXPECT_TRUE(manager().getShortText(text, L"Chained"));
         EXPECT_EQ(text, L"Analysis")

@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,25 @@ bool isMapped() {
     return handle != nullptr;
 }
 
+// The units of the library that have dynamic initialisers, from the static symbol table: the
+// compiler names each unit's initialiser after its source file.
+std::set<std::string> unitsWithInitialisers() {
+    const std::string prefix = "_GLOBAL__sub_I_";
+    std::unique_ptr<FILE, int (*)(FILE*)> symbols(popen(("nm " + libraryPath()).c_str(), "r"),
+                                                  pclose);
+    std::set<std::string> units;
+    char line[4096];
+    while (symbols && std::fgets(line, sizeof line, symbols.get())) {
+        std::string symbol(line);
+        auto start = symbol.find(prefix);
+        if (start == std::string::npos) continue;
+        std::string unit = symbol.substr(start + prefix.size());
+        auto end = unit.find(".cpp");
+        units.insert(unit.substr(0, end == std::string::npos ? unit.find('\n') : end + 4));
+    }
+    return units;
+}
+
 const std::vector<std::string> kLoadOrder = {
     "+trace NKTools",         "+interface None:INkEnableDisableMenue",
     "+interface INKCallHelp", "+interface NkIsViewOpenCondition:INkEnableDisableMenue",
@@ -58,6 +80,10 @@ class LoadTest : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(LibraryImage, OnlyTheUnitOfOrderedObjectsHasDynamicInitialisers) {
+    EXPECT_EQ(unitsWithInitialisers(), std::set<std::string>{"NkStaticObjects.cpp"});
+}
 
 TEST_F(LoadTest, RegistersInOrderAndWithdrawsInReverse) {
     ASSERT_FALSE(isMapped());

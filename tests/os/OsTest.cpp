@@ -70,3 +70,17 @@ TEST(ZDir, ChangesAndRestoresTheWorkingDirectory) {
     EXPECT_FALSE(ZDir::chdir(L""));
     EXPECT_TRUE(ZDir::chdir(saved));
 }
+
+TEST(ZDir, NamesThatAreNotUtf8ComeAndGoByteForByte) {
+    TempDir dir;
+    std::string latin1 = dir.file("caf\xE9");
+    std::filesystem::create_directory(latin1);
+    std::string file = dir.write("caf\xE9/Base.xml", "<settings/>");
+    EXPECT_TRUE(ZFileName(ZString::fromFileName(file)).existFile());
+    ZString saved, now;
+    ASSERT_TRUE(ZDir::getCurrentDirectory(saved));
+    ASSERT_TRUE(ZDir::chdir(ZString::fromFileName(latin1)));
+    ASSERT_TRUE(ZDir::getCurrentDirectory(now));
+    EXPECT_EQ(now.toFileName(), std::filesystem::canonical(latin1).string());
+    EXPECT_TRUE(ZDir::chdir(saved));
+}

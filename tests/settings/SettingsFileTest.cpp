@@ -74,6 +74,44 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(snapshot(), first);
 }
 
+TEST_F(SettingsFile, AnElementAboveFFFFIsSavedAsItsSurrogatePair) {
+    const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+    for (const wchar_t* prefix : {L"plain ", L"bell\a"}) {  // the second is saved as hex
+        reset();
+        ZString value(prefix), name(L"USER.n");
+        value.push_back(wchar_t(0x1F600));
+        name.push_back(wchar_t(0x1F600));
+        ZSettings::addStringSetting(name, DS_STRING, nullptr, ZSettings::noCreation);
+        ZSettings::setStringSetting(name, value, 0);
+        std::string file = dir.file("wide.xml");
+        ZSettings::writeSettings(ZString::fromUtf8(file), ZString());
+        reset();
+        ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+        EXPECT_EQ(ZSettings::getStringSetting(ZString(L"USER.n" + pair), 0),
+                  ZString(prefix + pair));
+    }
+}
+
+TEST_F(SettingsFile, AFileNameThatIsNotUtf8IsUsedByteForByte) {
+    const std::string latin1 = dir.file("caf\xE9.xml");
+    const ZString name = ZString::fromFileName(latin1);
+    addString(L"USER.s", {L"saved"});
+    ZSettings::writeSettings(name, ZString());
+    EXPECT_TRUE(std::filesystem::exists(latin1)) << "created under the very bytes";
+    reset();
+    ZSettings::readSettings(name, ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.s", 0), L"saved");
+
+    std::filesystem::remove(latin1);
+    try {
+        ZSettings::readSettings(name, ZSettings::createMissing, ZString());
+        ADD_FAILURE() << "accepted";
+    } catch (const ZBaseException& error) {
+        EXPECT_NE(std::string(error.what()).find("caf\\xE9.xml: cannot open"), std::string::npos)
+            << error.what();
+    }
+}
+
 TEST_F(SettingsFile, WritesASubtreeInsideItsParents) {
     addString(L"STATION.SYSTEM.Menus.File.ModuleName", {L"Base"});
     addString(L"STATION.Other.s", {L"not written"});

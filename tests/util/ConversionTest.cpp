@@ -16,6 +16,11 @@ TEST(Conversion, EmptyNulAndNonLatinTexts) {
     convGuiStringToZString(gui.GetString(), back);
     EXPECT_EQ(back, text);
     EXPECT_TRUE(convGuiStringToZString(nullptr).isEmpty());
+
+    ZString wide(L"a");
+    wide.push_back(wchar_t(0x1F600));  // one element, as std::wstring's members let it in
+    EXPECT_EQ(convZStringToGuiString(wide).str(),
+              (std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00)}));
 }
 
 TEST(Conversion, BufferFormPassesTheSize) {

@@ -114,6 +114,19 @@ TEST_F(CryptUtility, DecodingFollowsScanfHex) {
     }
 }
 
+TEST_F(CryptUtility, AnElementAboveFFFFIsEncryptedAsItsSurrogatePair) {
+    const std::wstring pair = {L'a', wchar_t(0xD83D), wchar_t(0xDE00)};
+    ZString wide(L"a"), password(L"p");
+    wide.push_back(wchar_t(0x1F600));
+    password.push_back(wchar_t(0x1F511));
+    ZCryptUtility crypt;
+    ZString form, out;
+    ASSERT_TRUE(crypt.encryptString(wide, form, password));
+    EXPECT_EQ(form, reference::encrypt(pair, {L'p', wchar_t(0xD83D), wchar_t(0xDD11)}));
+    ASSERT_TRUE(crypt.decryptString(form, out, password));
+    EXPECT_EQ(out, ZString(pair));
+}
+
 TEST_F(CryptUtility, WrongPasswordDecryptsToAnotherText) {
     ZCryptUtility crypt;
     ZString form, out;

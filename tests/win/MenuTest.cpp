@@ -90,12 +90,23 @@ TEST_F(MenuFixture, InsertByPositionAppendsAtOrPastTheEnd) {
     }
 }
 
-TEST_F(MenuFixture, InsertByCommandGoesBeforeThatItemWhereverItIs) {
-    EXPECT_TRUE(InsertMenuW(menu, 200, MF_BYCOMMAND | MF_STRING, 150, L"before P1"));
-    EXPECT_EQ(ids(popup), (std::vector<UINT>{150, 200, 300}));
-    EXPECT_TRUE(InsertMenuW(menu, 400, MF_BYCOMMAND | MF_STRING, 350, L"before C"));
-    EXPECT_EQ(ids(menu), (std::vector<UINT>{100, kNone, 300, 350, 400}));
-    EXPECT_FALSE(InsertMenuW(menu, 999, MF_BYCOMMAND | MF_STRING, 1, L"nowhere"));
+TEST_F(MenuFixture, InsertByCommandGoesBeforeThatItemWhereverItIsOrAppends) {
+    struct Case {
+        UINT before;
+        UINT id;
+        std::vector<UINT> top;
+        std::vector<UINT> sub;
+    };
+    const Case cases[] = {
+        {200, 150, {100, kNone, 300, 400}, {150, 200, 300}},
+        {400, 350, {100, kNone, 300, 350, 400}, {150, 200, 300}},
+        {999, 1, {100, kNone, 300, 350, 400, 1}, {150, 200, 300}},  // unknown: at the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(InsertMenuW(menu, c.before, MF_BYCOMMAND | MF_STRING, c.id, L"new")) << c.id;
+        EXPECT_EQ(ids(menu), c.top) << c.id;
+        EXPECT_EQ(ids(popup), c.sub) << c.id;
+    }
 }
 
 TEST_F(MenuFixture, MenuStrings) {

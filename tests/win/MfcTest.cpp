@@ -28,6 +28,23 @@ TEST(CString, BuffersFormatAndSearch) {
     EXPECT_THROW(CString(L"ab").GetAt(2), std::logic_error);
 }
 
+TEST(CString, ComparisonStopsAtTheFirstNul) {
+    const CString withNul(L"a\0b", 3), otherTail(L"a\0c", 3), plain(L"a"), upper(L"A\0z", 3);
+    EXPECT_EQ(withNul.Compare(L"a"), 0);
+    EXPECT_EQ(withNul.Compare(plain), 0);
+    EXPECT_EQ(upper.CompareNoCase(L"a"), 0);
+    EXPECT_EQ(withNul.CompareNoCase(otherTail), 0);
+    EXPECT_LT(withNul.Compare(L"ab"), 0);
+    EXPECT_TRUE(withNul == otherTail);
+    EXPECT_TRUE(withNul == L"a");
+    EXPECT_TRUE(L"a" == withNul);
+    EXPECT_FALSE(withNul != plain);
+    EXPECT_FALSE(withNul != L"a");
+    EXPECT_FALSE(withNul < plain);
+    EXPECT_FALSE(plain < withNul);
+    EXPECT_TRUE(withNul < CString(L"b"));
+}
+
 TEST(CArray, GrowsAndRefusesBadIndexes) {
     CStringArray names;
     names.SetAtGrow(names.GetSize(), L"first");

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "Afx.h"
 #include "EventLog.h"
 #include "WinTestHooks.h"
@@ -18,6 +21,9 @@ TEST(Modules, LoadRunsConstructorsThenEntryPointAndFreeTheReverse) {
     again = LoadLibraryW(L"NkTestModule");
     EXPECT_EQ(again, first);
     EXPECT_EQ(testEvents().size(), 3u) << "a counted load runs nothing";
+    EXPECT_TRUE(FreeLibrary(again));
+    again = LoadLibraryW(L"NkTestModule.DLL");
+    EXPECT_EQ(again, first) << "the extension in any case";
     EXPECT_TRUE(FreeLibrary(again));
     EXPECT_EQ(testEvents().size(), 3u);
     EXPECT_TRUE(FreeLibrary(first));
@@ -43,18 +49,50 @@ TEST(Modules, MissingLibrary) {
     EXPECT_EQ(LoadLibraryW(L""), nullptr);
 }
 
+TEST(Modules, ProcAddressFindsOnlyTheModulesOwnExports) {
+    HINSTANCE module = LoadLibraryW(L"NkTestModule.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(GetProcAddress(module, "DllMain"), nullptr);
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "getenv"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "getenv"), nullptr) << "exported by the C library it uses";
+    FreeLibrary(module);
+}
+
 TEST(Resources, LoadStringCopiesAtMostTheBuffer) {
     HINSTANCE strings = LoadLibraryW(L"NkTestRes.dll");
     ASSERT_NE(strings, nullptr);
-    wchar_t buffer[8];
-    EXPECT_EQ(LoadStringW(strings, 1, buffer, 8), 7);
-    EXPECT_EQ(std::wstring(buffer), L"Test ca");
-    EXPECT_EQ(LoadStringW(strings, 999, buffer, 8), 0);
-    EXPECT_EQ(buffer[0], L'\0');
+    struct Case {
+        UINT id;
+        int size;
+        int copied;
+        std::wstring buffer;  // after the call; '#' marks untouched characters
+    };
+    const Case cases[] = {
+        {1, 8, 7, L"Test ca"}, {1, 2, 1, L"T"},
+        {1, 1, 0, L"#"},   // no room for a character: nothing written, not even a NUL
+        {999, 8, 0, L""},  // missing
+        {2, 8, 0, L""},    // a string of length 0 is missing
+        {999, 1, 0, L""},
+    };
+    for (const Case& c : cases) {
+        wchar_t buffer[8];
+        std::fill(std::begin(buffer), std::end(buffer), L'#');
+        EXPECT_EQ(LoadStringW(strings, c.id, buffer, c.size), c.copied) << c.id << "/" << c.size;
+        EXPECT_EQ(std::wstring(buffer, std::find(buffer, buffer + c.size, L'\0')), c.buffer)
+            << c.id << "/" << c.size;
+    }
+    wchar_t guarded[2] = {L'#', L'#'};
+    EXPECT_EQ(LoadStringW(strings, 1, guarded + 1, -1), 0);
+    EXPECT_EQ(std::wstring(guarded, 2), L"##") << "a negative size writes nothing anywhere";
     const wchar_t* text = nullptr;
     EXPECT_EQ(LoadStringW(strings, 21, reinterpret_cast<LPWSTR>(&text), 0), 27);
     EXPECT_EQ(std::wstring(text, 27), std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) +
                                           wchar_t(0xDE00) + L" \"quoted\" \"doubled\"");
+    text = nullptr;
+    EXPECT_EQ(LoadStringW(strings, 2, reinterpret_cast<LPWSTR>(&text), 0), 0);
+    EXPECT_EQ(text, nullptr) << "a string of length 0 is missing";
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    wchar_t buffer[8];
     EXPECT_EQ(LoadStringW(nullptr, 1, buffer, 8), 0) << "the program carries no strings";
     FreeLibrary(strings);
 }
@@ -65,9 +103,10 @@ TEST(Resources, CStringLoadsThroughTheChainInOrder) {
     AFX_MODULE_STATE* state = AfxGetModuleState();
     HINSTANCE saved = state->m_hCurrentResourceHandle;
 
-    CString text;
+    CString text(L"before");
     state->m_hCurrentResourceHandle = nullptr;
     EXPECT_FALSE(text.LoadString(1));
+    EXPECT_EQ(text, L"before") << "a string not found leaves the text as it was";
     {
         CDynLinkLibrary chained(strings, strings);
         EXPECT_TRUE(text.LoadString(1));
@@ -76,11 +115,11 @@ TEST(Resources, CStringLoadsThroughTheChainInOrder) {
         EXPECT_TRUE(text.LoadString(1));
         EXPECT_EQ(text, L"MDI resources of NkTest") << "the current handle comes first";
         EXPECT_TRUE(text.LoadString(10)) << "then the chain";
-        EXPECT_TRUE(text.LoadString(2));
-        EXPECT_TRUE(text.IsEmpty()) << "an empty string is found, and empty";
+        EXPECT_FALSE(text.LoadString(2)) << "a string of length 0 is missing";
+        EXPECT_EQ(text, L"Prompt\nShort text");
     }
     EXPECT_FALSE(text.LoadString(10));
-    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(text, L"Prompt\nShort text");
     EXPECT_THROW(AfxSetResourceHandle(nullptr), std::logic_error);
     state->m_hCurrentResourceHandle = saved;
     FreeLibrary(mdi);

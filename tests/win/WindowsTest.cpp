@@ -65,16 +65,31 @@ TEST(Windows, MessageBoxesGoToTheHandler) {
     EXPECT_EQ(DefaultMessageBoxAnswer(MB_YESNO), IDYES);
     EXPECT_EQ(DefaultMessageBoxAnswer(MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(DefaultMessageBoxAnswer(MB_OK), IDOK);
+    CWnd window;
+    window.Create(nullptr, L"Owner", 0, RECT{}, nullptr, 0);
     MessageBoxRecorder boxes;
     boxes.answers.push_back(IDNO);
-    HWND owner = reinterpret_cast<HWND>(0x5);
-    EXPECT_EQ(MessageBoxW(owner, L"Soll?", L"HelpInfo", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(window.m_hWnd, L"Soll?", L"HelpInfo", MB_YESNO), IDNO);
     EXPECT_EQ(MessageBoxW(nullptr, L"Again", L"HelpInfo", MB_YESNO), IDYES);
     ASSERT_EQ(boxes.calls.size(), 2u);
-    EXPECT_EQ(boxes.calls[0].owner, owner);
+    EXPECT_EQ(boxes.calls[0].owner, window.m_hWnd);
     EXPECT_EQ(boxes.calls[0].text, L"Soll?");
     EXPECT_EQ(boxes.calls[0].caption, L"HelpInfo");
     EXPECT_EQ(boxes.calls[0].type, MB_YESNO);
+}
+
+TEST(Windows, MessageBoxWithAnOwnerThatIsNoWindowFails) {
+    CWnd destroyed;
+    destroyed.Create(nullptr, L"Gone", 0, RECT{}, nullptr, 0);
+    HWND stale = destroyed.m_hWnd;
+    destroyed.DestroyWindow();
+    MessageBoxRecorder boxes;
+    for (HWND owner : {reinterpret_cast<HWND>(0x5), stale}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(MessageBoxW(owner, L"Soll?", L"HelpInfo", MB_YESNO), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << "nothing is shown";
 }
 
 TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
@@ -104,10 +119,12 @@ TEST(Windows, DefaultMessageBoxAnswersWithTheDefaultButtonWithoutATerminal) {
     if (isatty(STDIN_FILENO)) GTEST_SKIP() << "standard input is a terminal";
     MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
     testing::internal::CaptureStdout();
-    int answer = MessageBoxW(nullptr, L"Soll Online-Hilfe angezeigt werden?", L"HelpInfo",
+    const std::wstring caption = {L'H', wchar_t(0x1F600), wchar_t(0xD83D), wchar_t(0xDE00)};
+    int answer = MessageBoxW(nullptr, L"Soll Online-Hilfe angezeigt werden?", caption.c_str(),
                              MB_YESNO | MB_DEFBUTTON2);
     std::string shown = testing::internal::GetCapturedStdout();
     SetMessageBoxHandler(previous);
     EXPECT_EQ(answer, IDNO);
-    EXPECT_EQ(shown, "[HelpInfo]\nSoll Online-Hilfe angezeigt werden?\n");
+    EXPECT_EQ(shown, "[H\xF0\x9F\x98\x80\xF0\x9F\x98\x80]\nSoll Online-Hilfe angezeigt werden?\n")
+        << "an element above 0xFFFF and a surrogate pair print alike";
 }

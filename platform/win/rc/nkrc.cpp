@@ -245,10 +245,11 @@ std::string literal(const std::u16string& text) {
 
 std::string source(const std::map<unsigned, std::u16string>& strings) {
     std::string out =
-        "// Written by nkrc from the module's .rc source.\n#include \"NkStringTable.h\"\n\n"
+        "// Written by nkrc from the module's .rc source.\n"
+        "#include \"NkExport.h\"\n#include \"NkStringTable.h\"\n\n"
         "extern \"C\" {\n"
-        "__attribute__((visibility(\"default\"))) extern const NkStringResource NkStringTable[];\n"
-        "__attribute__((visibility(\"default\"))) extern const unsigned NkStringTableSize;\n"
+        "NK_EXPORT extern const NkStringResource NkStringTable[];\n"
+        "NK_EXPORT extern const unsigned NkStringTableSize;\n"
         "const NkStringResource NkStringTable[] = {\n";
     for (const auto& [id, text] : strings)
         out += "    {" + std::to_string(id) + ", " + literal(text) + ", " +

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+
+#include "CString.h"
+#include "CStringArray.h"
+#include "NkExport.h"
+#include "ZObject.h"
+#include "ZString.h"
+
+struct MENU_DATA {
+    unsigned int menuID = 0;
+    ZString moduleName;
+};
+
+// The menus of the station and the module owning each: a snapshot of the store taken when the
+// object is made, answered from memory and written back whole.
+class NK_EXPORT NKMenuSettings : public ZObject {
+  public:
+    NKMenuSettings();
+    NKMenuSettings(const NKMenuSettings&) = default;
+    NKMenuSettings& operator=(const NKMenuSettings&) = default;
+    ~NKMenuSettings() override;
+
+    // On a miss the outputs keep what the caller passed.
+    bool get(const CString& name, CString& moduleName, unsigned int& menuID) const;
+    bool getMenuNames(CStringArray& names) const;
+    // A snapshot whose reading was cut short by the store leaves the node as it is: it does not
+    // know the menus it missed, and rewriting the node would delete them.
+    void writeMenuSettings() const;
+
+  private:
+    void readMenus();
+    void writeMenus() const;
+
+    std::map<ZString, MENU_DATA> menus;
+    bool m_readStoppedEarly = false;
+};
