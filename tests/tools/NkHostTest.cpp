@@ -94,7 +94,7 @@ TEST(NkHostTest, EveryCommandHasItsHelp) {
 TEST(NkHostTest, EncryptThenDecryptThroughAPasswordFile) {
     HostFolder folder;
     const std::vector<std::string> texts = {
-        "Widerlager Nord", "Grüße aus Köln – 5 € ✓", "  blanks at both ends  ",
+        "Widerlager Nord", "Grüße aus Köln – 5 € ✓ 🌉", "  blanks at both ends  ",
         "two\nlines",      std::string(1000, 'x'),
     };
     for (const std::string& text : texts) {
