@@ -69,6 +69,9 @@ bool exists(const std::string& path) {
 }
 
 std::string read(const std::string& path, const std::string& what) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw inputError("the " + what + " " + shown(path) + " is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw inputError("cannot read the " + what + " " + shown(path) + ": " +

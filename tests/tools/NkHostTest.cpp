@@ -65,6 +65,7 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
         {{"--station"}, "--station"},
         {{"--station", missing, "settings"}, missing},
         {{"--user", missing, "settings"}, missing},
+        {{"--user", folder.dir.path().string(), "settings"}, "folder"},
         {{"settings", "NO.SUCH.NODE"}, "NO.SUCH.NODE"},
         {{"encrypt"}, "--password-file"},
         {{"decrypt", "--password-file", missing}, missing},
