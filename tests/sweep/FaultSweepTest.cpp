@@ -278,11 +278,9 @@ class FaultSweep : public ::testing::Test {
         setOrbPath(ZString::fromUtf8(dir.path().string()));
         std::filesystem::create_directories(dir.path() / "docs");
         std::filesystem::create_directories(dir.path() / "cfg");
-        developerFile =
-            ZString::fromUtf8(dir.write("cfg/Base.xml",
-                                        "<settings><node name=\"DEV\"><setting name=\"Read\" "
-                                        "type=\"DS_STRING\"><value>yes</value></setting></node>"
-                                        "</settings>"));
+        dir.write("cfg/Base.xml",
+                  "<settings><node name=\"DEV\"><setting name=\"Read\" type=\"DS_STRING\">"
+                  "<value>yes</value></setting></node></settings>");
         setenv("QV4_DEVMODE", "_ON_", 1);
         item.Create(nullptr, L"Item", WS_VISIBLE, RECT{}, nullptr, 0);
         SetFocus(item.GetSafeHwnd());
@@ -441,7 +439,6 @@ class FaultSweep : public ::testing::Test {
     }
 
     TempDir dir;
-    ZString developerFile;
     CWnd item;
     HELPINFO contextInfo{};
     MessageBoxRecorder boxes;
