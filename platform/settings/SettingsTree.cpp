@@ -1,5 +1,8 @@
 #include "SettingsTree.h"
 
+#include <algorithm>
+
+#include "Utf16.h"
 #include "ZBaseException.h"
 
 namespace settings_tree {
@@ -10,6 +13,119 @@ namespace {
     throw ZBaseException(ZString("settings path \"") + ZString(std::wstring(path)) + L"\": " +
                          ZString(reason));
 }
+
+// A value's length is held in two code units ahead of its text.
+constexpr std::size_t kLengthUnits = 2;
+
+std::size_t lengthAt(const Units& units, std::size_t offset) {
+    return (std::size_t(units[offset]) << 16) | units[offset + 1];
+}
+
+void checkLength(std::size_t length) {
+    if (length > kMaxValueUnits) throw ZBaseException(ZString("settings value too long"));
+}
+
+void putLength(Units& units, std::size_t offset, std::size_t length) {
+    units[offset] = static_cast<char16_t>(length >> 16);
+    units[offset + 1] = static_cast<char16_t>(length & 0xFFFF);
+}
+
+}  // namespace
+
+Units toUnits(std::wstring_view text) {
+    Units units;
+    units.reserve(text.size());
+    for (wchar_t unit : text) {
+        char32_t cp = static_cast<char32_t>(unit);
+        if (cp <= 0xFFFF) {
+            units.push_back(static_cast<char16_t>(cp));
+            continue;
+        }
+        std::wstring pair;
+        utf16::append(pair, cp);
+        units.append(pair.begin(), pair.end());
+    }
+    return units;
+}
+
+ZString toZString(UnitsView units) {
+    std::wstring text(units.begin(), units.end());
+    return ZString(std::move(text));
+}
+
+int compareUnits(UnitsView stored, std::wstring_view text) {
+    std::size_t common = std::min(stored.size(), text.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        char32_t a = stored[i], b = static_cast<char32_t>(text[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    if (stored.size() == text.size()) return 0;
+    return stored.size() < text.size() ? -1 : 1;
+}
+
+bool parseUInt(UnitsView units, unsigned& value) {
+    if (units.empty()) return false;
+    unsigned long long number = 0;
+    for (char16_t unit : units) {
+        if (unit < u'0' || unit > u'9') return false;
+        number = number * 10 + static_cast<unsigned>(unit - u'0');
+        if (number > 0xFFFFFFFFull) return false;
+    }
+    value = static_cast<unsigned>(number);
+    return true;
+}
+
+std::size_t Values::offsetOf(std::size_t index) const {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < index; ++i) offset += kLengthUnits + lengthAt(m_units, offset);
+    return offset;
+}
+
+UnitsView Values::operator[](std::size_t index) const {
+    std::size_t offset = offsetOf(index);
+    return UnitsView(m_units).substr(offset + kLengthUnits, lengthAt(m_units, offset));
+}
+
+void Values::push_back(UnitsView value) {
+    checkLength(value.size());
+    std::size_t begin = beginValue();
+    m_units.append(value);
+    endValue(begin);
+}
+
+void Values::put(std::size_t index, UnitsView value) {
+    if (index == m_count) return push_back(value);
+    checkLength(value.size());
+    std::size_t offset = offsetOf(index);
+    std::size_t oldLength = lengthAt(m_units, offset);
+    m_units.replace(offset + kLengthUnits, oldLength, value);
+    putLength(m_units, offset, value.size());
+}
+
+void Values::clear() {
+    Units().swap(m_units);
+    m_count = 0;
+}
+
+std::size_t Values::beginValue() {
+    if (m_count == 0xFFFFFFFFu) throw ZBaseException(ZString("too many settings values"));
+    std::size_t begin = m_units.size();
+    m_units.append(kLengthUnits, u'\0');
+    return begin;
+}
+
+UnitsView Values::endValue(std::size_t begin) {
+    std::size_t length = m_units.size() - begin - kLengthUnits;
+    putLength(m_units, begin, length);
+    ++m_count;
+    return UnitsView(m_units).substr(begin + kLengthUnits, length);
+}
+
+void Values::compact() {
+    if (m_units.capacity() > m_units.size() + m_units.size() / 4 + 8) m_units.shrink_to_fit();
+}
+
+namespace {
 
 // Calls visit with each element of a non-empty path until it returns false; refuses an empty
 // element and a path deeper than kMaxDepth among the elements it reaches.
@@ -37,6 +153,21 @@ NodeT* walk(NodeT* node, std::wstring_view path) {
         return node != nullptr;
     });
     return node;
+}
+
+// Moves the entries of source into target; mergeBoth joins an entry present in both.
+template <typename Map, typename MergeBoth>
+void mergeMaps(Map& target, Map& source, bool createMissing, MergeBoth mergeBoth) {
+    if (createMissing && target.empty()) return target.swap(source);
+    for (auto entry = source.begin(); entry != source.end();) {
+        auto next = std::next(entry);
+        auto at = target.lower_bound(entry->first);
+        if (at != target.end() && at->first == entry->first)
+            mergeBoth(at->second, entry->second);
+        else if (createMissing)
+            target.insert(at, source.extract(entry));
+        entry = next;
+    }
 }
 
 }  // namespace
@@ -74,7 +205,7 @@ Node& makeNode(Node& root, std::wstring_view path) {
     for (std::wstring_view element : splitPath(path)) {
         auto found = node->nodes.find(element);
         if (found == node->nodes.end())
-            found = node->nodes.emplace(std::wstring(element), std::make_unique<Node>()).first;
+            found = node->nodes.emplace(toUnits(element), std::make_unique<Node>()).first;
         node = found->second.get();
     }
     return *node;
@@ -92,21 +223,19 @@ Setting* findSetting(Node& root, std::wstring_view key) {
     return const_cast<Setting*>(findSetting(static_cast<const Node&>(root), key));
 }
 
+std::size_t height(const Node& node) {
+    std::size_t below = 0;
+    for (const auto& entry : node.nodes) below = std::max(below, 1 + height(*entry.second));
+    return below;
+}
+
 void merge(Node& target, Node&& source, bool createMissing) {
-    for (auto& [name, setting] : source.settings) {
-        auto found = target.settings.find(name);
-        if (found != target.settings.end())
-            found->second = std::move(setting);
-        else if (createMissing)
-            target.settings.emplace(name, std::move(setting));
-    }
-    for (auto& [name, child] : source.nodes) {
-        auto found = target.nodes.find(name);
-        if (found != target.nodes.end())
-            merge(*found->second, std::move(*child), createMissing);
-        else if (createMissing)
-            target.nodes.emplace(name, std::move(child));
-    }
+    mergeMaps(target.settings, source.settings, createMissing,
+              [](Setting& into, Setting& from) { into = std::move(from); });
+    mergeMaps(target.nodes, source.nodes, createMissing,
+              [createMissing](std::unique_ptr<Node>& into, std::unique_ptr<Node>& from) {
+                  merge(*into, std::move(*from), createMissing);
+              });
 }
 
 Node& storeRoot() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,20 +10,79 @@
 #include "ZString.h"
 
 // The store's tree. Nodes and settings are found by name with a map search per path element.
+// Names and values are kept as 16-bit UTF-16 code units, half the size of wchar_t; the store's
+// interface converts at its edge.
 namespace settings_tree {
 
-// Deeper nesting is refused, in paths and in files alike.
+// Nodes on a path, counted alike in paths, files, merges and saves; deeper is refused.
 constexpr std::size_t kMaxDepth = 256;
+
+using Units = std::u16string;
+using UnitsView = std::u16string_view;
+
+Units toUnits(std::wstring_view text);
+ZString toZString(UnitsView units);
+// Code-unit order between a stored name and a wide text: negative, 0 or positive.
+int compareUnits(UnitsView stored, std::wstring_view text);
+// The value of decimal digits that fit 32 bits, as ZString::get reads them.
+bool parseUInt(UnitsView units, unsigned& value);
+
+// Orders names by code unit and finds them by a wide text without converting it.
+struct UnitOrder {
+    using is_transparent = void;
+    bool operator()(UnitsView a, UnitsView b) const { return a < b; }
+    bool operator()(UnitsView a, std::wstring_view b) const { return compareUnits(a, b) < 0; }
+    bool operator()(std::wstring_view a, UnitsView b) const { return compareUnits(b, a) > 0; }
+};
+
+constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
+
+// The values of a setting packed into one buffer, each as two units of length followed by its
+// code units: one allocation per setting, however many values it holds.
+class Values {
+  public:
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // index < size()
+    UnitsView operator[](std::size_t index) const;
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        for (std::size_t offset = 0; offset < m_units.size();) {
+            std::size_t length = (std::size_t(m_units[offset]) << 16) | m_units[offset + 1];
+            visit(UnitsView(m_units).substr(offset + 2, length));
+            offset += 2 + length;
+        }
+    }
+    void push_back(UnitsView value);
+    // index <= size(); size() appends.
+    void put(std::size_t index, UnitsView value);
+    void clear();
+
+    // Writing a new last value in place: what is appended to units() between beginValue and
+    // endValue (given beginValue's result) becomes the value.
+    std::size_t beginValue();
+    Units& units() { return m_units; }
+    // endValue needs length() <= kMaxValueUnits.
+    UnitsView endValue(std::size_t begin);
+    // Gives back room left by values written in pieces.
+    void compact();
+
+  private:
+    std::size_t offsetOf(std::size_t index) const;
+
+    Units m_units;
+    std::uint32_t m_count = 0;
+};
 
 struct Setting {
     bool isUInt = false;
     // A DS_UINT setting holds only decimal texts of 32-bit numbers.
-    std::vector<std::wstring> values;
+    Values values;
 };
 
 struct Node {
-    std::map<std::wstring, std::unique_ptr<Node>, std::less<>> nodes;
-    std::map<std::wstring, Setting, std::less<>> settings;
+    std::map<Units, std::unique_ptr<Node>, UnitOrder> nodes;
+    std::map<Units, Setting, UnitOrder> settings;
 };
 
 // A setting key split at its last dot: the node path (possibly empty, the root) and the name.
@@ -42,6 +101,20 @@ Node* findNode(Node& root, std::wstring_view path);
 Node& makeNode(Node& root, std::wstring_view path);
 const Setting* findSetting(const Node& root, std::wstring_view key);
 Setting* findSetting(Node& root, std::wstring_view key);
+
+// The entry of name in a map, made when missing; cheapest when names come in ascending order.
+template <typename Map>
+typename Map::mapped_type& entryOf(Map& map, const Units& name) {
+    if (map.empty() || map.rbegin()->first < name)
+        return map.emplace_hint(map.end(), name, typename Map::mapped_type())->second;
+    auto at = map.lower_bound(name);
+    if (at == map.end() || at->first != name)
+        at = map.emplace_hint(at, name, typename Map::mapped_type());
+    return at->second;
+}
+
+// Nodes on the longest path below node (0 when it has no sub-nodes).
+std::size_t height(const Node& node);
 
 // Moves every node and setting of source into target; a setting present in both takes the value
 // of source. With createMissing false only settings that target already has are taken.

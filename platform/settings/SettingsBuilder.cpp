@@ -1,0 +1,265 @@
+#include "SettingsBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace settings_file {
+
+using settings_tree::Node;
+using settings_tree::Setting;
+using settings_tree::Units;
+
+namespace {
+
+constexpr char kRoot[] = "settings";
+constexpr char kNode[] = "node";
+constexpr char kSetting[] = "setting";
+constexpr char kValue[] = "value";
+// A text that XML cannot carry (control characters, unpaired surrogates) is written as hex
+// digits of its UTF-16 code units, four per unit.
+constexpr char kValue16[] = "value16";
+constexpr char kName16[] = "name16";
+
+bool is(const char* text, const char* expected) {
+    return std::strcmp(text, expected) == 0;
+}
+
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Length of the UTF-8 sequence at p (at most end - p bytes) and its code point; 0 when broken.
+std::size_t decodeSequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+    std::size_t length;
+    char32_t lowest;
+    if (*p >= 0xC2 && *p <= 0xDF) {
+        length = 2, lowest = 0x80, cp = *p & 0x1Fu;
+    } else if (*p >= 0xE0 && *p <= 0xEF) {
+        length = 3, lowest = 0x800, cp = *p & 0x0Fu;
+    } else if (*p >= 0xF0 && *p <= 0xF4) {
+        length = 4, lowest = 0x10000, cp = *p & 0x07u;
+    } else {
+        return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[i] & 0x3Fu);
+    }
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Appends UTF-8 text as UTF-16 code units, decoding straight into out. The parser has checked
+// the text; a broken sequence would still become U+FFFD, a byte at a time.
+void appendUtf8(Units& out, const char* data, std::size_t length) {
+    std::size_t start = out.size();
+    // No byte gives more than one code unit.
+    out.resize(start + length);
+    char16_t* to = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = p + length;
+    while (p < end) {
+        if (*p < 0x80) {
+            *to++ = *p++;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t used = decodeSequence(p, end, cp);
+        if (used == 0) {
+            *to++ = u'\uFFFD';
+            ++p;
+        } else if (cp <= 0xFFFF) {
+            *to++ = static_cast<char16_t>(cp);
+            p += used;
+        } else {
+            *to++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            p += used;
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool appendHex(Units& out, const char* hex, std::size_t length) {
+    if (length % 4 != 0) return false;
+    for (std::size_t i = 0; i < length; i += 4) {
+        unsigned unit = 0;
+        for (std::size_t k = i; k < i + 4; ++k) {
+            int digit = hexDigit(hex[k]);
+            if (digit < 0) return false;
+            unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        out.push_back(static_cast<char16_t>(unit));
+    }
+    return true;
+}
+
+const std::string kHexForm = " must be hex digits, four per code unit";
+
+}  // namespace
+
+void TreeBuilder::refuse(const std::string& message) {
+    if (m_refusal.empty()) m_refusal = message;
+}
+
+void TreeBuilder::start(const char* name, const char** attributes) {
+    if (refused()) return;
+    if (m_open.empty()) return startRoot(name, attributes);
+    Element parent = m_open.back();
+    bool inNode = parent == Element::Settings || parent == Element::Node;
+    if (inNode && is(name, kNode))
+        startNode(attributes);
+    else if (inNode && is(name, kSetting))
+        startSetting(attributes);
+    else if (parent == Element::Setting && is(name, kValue))
+        startValue(Element::Value, attributes);
+    else if (parent == Element::Setting && is(name, kValue16))
+        startValue(Element::Value16, attributes);
+    else
+        refuse(std::string("unexpected element <") + name + ">");
+}
+
+void TreeBuilder::startRoot(const char* name, const char** attributes) {
+    if (!is(name, kRoot)) return refuse(std::string("root element must be <") + kRoot + ">");
+    if (!noAttributes(attributes)) return;
+    m_seenRoot = true;
+    m_nodes.push_back(&m_root);
+    m_open.push_back(Element::Settings);
+}
+
+bool TreeBuilder::noAttributes(const char** attributes) {
+    if (attributes[0] == nullptr) return true;
+    refuse(std::string("unexpected attribute ") + attributes[0]);
+    return false;
+}
+
+// Takes the name or name16 attribute into m_name; false for any other attribute.
+bool TreeBuilder::nameAttribute(const char* attribute, const char* value, bool& seen) {
+    bool plain = is(attribute, "name");
+    if (!plain && !is(attribute, kName16)) return false;
+    if (seen) {
+        refuse("more than one name");
+        return true;
+    }
+    seen = true;
+    m_name.clear();
+    if (plain)
+        appendUtf8(m_name, value, std::strlen(value));
+    else if (!appendHex(m_name, value, std::strlen(value)))
+        refuse(kName16 + kHexForm);
+    return true;
+}
+
+bool TreeBuilder::checkName(bool seen, const char* what) {
+    if (refused()) return false;
+    if (!seen)
+        refuse(std::string(what) + " without a name");
+    else if (m_name.empty())
+        refuse("empty name");
+    else if (m_name.find(u'.') != Units::npos)
+        refuse("a name must not contain a dot");
+    return !refused();
+}
+
+void TreeBuilder::startNode(const char** attributes) {
+    bool seen = false;
+    for (int i = 0; attributes[i] && !refused(); i += 2)
+        if (!nameAttribute(attributes[i], attributes[i + 1], seen))
+            refuse(std::string("unexpected attribute ") + attributes[i]);
+    if (!checkName(seen, kNode)) return;
+    // The root is not a node on any path.
+    if (m_nodes.size() > settings_tree::kMaxDepth)
+        return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
+    std::unique_ptr<Node>& child = settings_tree::entryOf(m_nodes.back()->nodes, m_name);
+    if (!child) child = std::make_unique<Node>();
+    m_nodes.push_back(child.get());
+    m_open.push_back(Element::Node);
+}
+
+void TreeBuilder::startSetting(const char** attributes) {
+    bool seen = false;
+    const char* type = nullptr;
+    for (int i = 0; attributes[i] && !refused(); i += 2) {
+        if (nameAttribute(attributes[i], attributes[i + 1], seen)) continue;
+        if (is(attributes[i], "type"))
+            type = attributes[i + 1];
+        else
+            refuse(std::string("unexpected attribute ") + attributes[i]);
+    }
+    if (!checkName(seen, kSetting)) return;
+    if (!type) return refuse("setting without a type");
+    bool isUInt = is(type, "DS_UINT");
+    if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
+    Setting& setting = settings_tree::entryOf(m_nodes.back()->settings, m_name);
+    setting.isUInt = isUInt;
+    setting.values.clear();
+    m_setting = &setting;
+    m_open.push_back(Element::Setting);
+}
+
+void TreeBuilder::startValue(Element kind, const char** attributes) {
+    if (!noAttributes(attributes)) return;
+    if (kind == Element::Value)
+        m_valueBegin = m_setting->values.beginValue();
+    else
+        m_hex.clear();
+    m_open.push_back(kind);
+}
+
+void TreeBuilder::end() {
+    if (refused()) return;
+    Element closing = m_open.back();
+    m_open.pop_back();
+    if (closing == Element::Node || closing == Element::Settings) m_nodes.pop_back();
+    if (closing == Element::Setting) m_setting->values.compact();
+    if (closing == Element::Value) endValue();
+    if (closing == Element::Value16) endValue16();
+}
+
+void TreeBuilder::endValue() {
+    settings_tree::UnitsView value = m_setting->values.endValue(m_valueBegin);
+    unsigned number = 0;
+    if (m_setting->isUInt && !settings_tree::parseUInt(value, number))
+        refuse("value is not an unsigned 32-bit number");
+}
+
+void TreeBuilder::endValue16() {
+    m_valueBegin = m_setting->values.beginValue();
+    if (!appendHex(m_setting->values.units(), m_hex.data(), m_hex.size()))
+        return refuse(kValue16 + kHexForm);
+    endValue();
+}
+
+void TreeBuilder::appendValueText(const char* data, std::size_t length) {
+    Units& units = m_setting->values.units();
+    if (units.size() - m_valueBegin + length > settings_tree::kMaxValueUnits)
+        return refuse("value too long");
+    appendUtf8(units, data, length);
+}
+
+void TreeBuilder::text(const char* data, std::size_t length) {
+    if (refused()) return;
+    Element inside = m_open.empty() ? Element::Settings : m_open.back();
+    if (inside == Element::Value) return appendValueText(data, length);
+    if (inside == Element::Value16) {
+        m_hex.append(data, length);
+        return;
+    }
+    if (!std::all_of(data, data + length, isXmlSpace)) refuse("text outside a value");
+}
+
+bool TreeBuilder::take(Node& tree) {
+    if (!m_seenRoot) return false;
+    tree = std::move(m_root);
+    return true;
+}
+
+}  // namespace settings_file
