@@ -1,6 +1,6 @@
 #include "SettingsBuilder.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace settings_file {
@@ -20,12 +20,27 @@ constexpr char kValue[] = "value";
 constexpr char kValue16[] = "value16";
 constexpr char kName16[] = "name16";
 
+// Inline: element and attribute names are short and compared several times each.
 bool is(const char* text, const char* expected) {
-    return std::strcmp(text, expected) == 0;
+    while (*expected && *text == *expected) ++text, ++expected;
+    return *text == *expected;
 }
 
-bool isXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+bool onlyXmlSpace(const char* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (data[i] != ' ' && data[i] != '\n' && data[i] != '\t' && data[i] != '\r') return false;
+    return true;
+}
+
+// The end of the run of ASCII bytes from p, eight bytes at a time.
+const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* end) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (std::uint64_t word; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (word & kHighBits) break;
+    }
+    while (p < end && *p < 0x80) ++p;
+    return p;
 }
 
 // Length of the UTF-8 sequence at p (at most end - p bytes) and its code point; 0 when broken.
@@ -60,10 +75,8 @@ void appendUtf8(Units& out, const char* data, std::size_t length) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = p + length;
     while (p < end) {
-        if (*p < 0x80) {
-            *to++ = *p++;
-            continue;
-        }
+        for (const unsigned char* run = asciiRunEnd(p, end); p < run;) *to++ = *p++;
+        if (p == end) break;
         char32_t cp = 0;
         std::size_t used = decodeSequence(p, end, cp);
         if (used == 0) {
@@ -103,6 +116,7 @@ bool appendHex(Units& out, const char* hex, std::size_t length) {
 }
 
 const std::string kHexForm = " must be hex digits, four per code unit";
+const char kDotted[] = "a name must not contain a dot";
 
 }  // namespace
 
@@ -151,10 +165,18 @@ bool TreeBuilder::nameAttribute(const char* attribute, const char* value, bool& 
     }
     seen = true;
     m_name.clear();
-    if (plain)
-        appendUtf8(m_name, value, std::strlen(value));
-    else if (!appendHex(m_name, value, std::strlen(value)))
+    std::size_t length = std::strlen(value);
+    if (plain) {
+        // A dot is one byte in UTF-8 and never part of another character.
+        if (std::memchr(value, '.', length))
+            refuse(kDotted);
+        else
+            appendUtf8(m_name, value, length);
+    } else if (!appendHex(m_name, value, length)) {
         refuse(kName16 + kHexForm);
+    } else if (m_name.find(u'.') != Units::npos) {
+        refuse(kDotted);
+    }
     return true;
 }
 
@@ -164,8 +186,6 @@ bool TreeBuilder::checkName(bool seen, const char* what) {
         refuse(std::string(what) + " without a name");
     else if (m_name.empty())
         refuse("empty name");
-    else if (m_name.find(u'.') != Units::npos)
-        refuse("a name must not contain a dot");
     return !refused();
 }
 
@@ -200,7 +220,7 @@ void TreeBuilder::startSetting(const char** attributes) {
     if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
     Setting& setting = settings_tree::entryOf(m_nodes.back()->settings, m_name);
     setting.isUInt = isUInt;
-    setting.values.clear();
+    if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;
     m_open.push_back(Element::Setting);
 }
@@ -253,7 +273,7 @@ void TreeBuilder::text(const char* data, std::size_t length) {
         m_hex.append(data, length);
         return;
     }
-    if (!std::all_of(data, data + length, isXmlSpace)) refuse("text outside a value");
+    if (!onlyXmlSpace(data, length)) refuse("text outside a value");
 }
 
 bool TreeBuilder::take(Node& tree) {

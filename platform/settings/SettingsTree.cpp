@@ -75,9 +75,16 @@ bool parseUInt(UnitsView units, unsigned& value) {
     return true;
 }
 
+std::size_t Values::size() const {
+    std::size_t count = 0;
+    forEach([&count](UnitsView) { ++count; });
+    return count;
+}
+
 std::size_t Values::offsetOf(std::size_t index) const {
     std::size_t offset = 0;
-    for (std::size_t i = 0; i < index; ++i) offset += kLengthUnits + lengthAt(m_units, offset);
+    for (std::size_t i = 0; i < index && offset < m_units.size(); ++i)
+        offset += kLengthUnits + lengthAt(m_units, offset);
     return offset;
 }
 
@@ -94,9 +101,9 @@ void Values::push_back(UnitsView value) {
 }
 
 void Values::put(std::size_t index, UnitsView value) {
-    if (index == m_count) return push_back(value);
     checkLength(value.size());
     std::size_t offset = offsetOf(index);
+    if (offset == m_units.size()) return push_back(value);
     std::size_t oldLength = lengthAt(m_units, offset);
     m_units.replace(offset + kLengthUnits, oldLength, value);
     putLength(m_units, offset, value.size());
@@ -104,11 +111,9 @@ void Values::put(std::size_t index, UnitsView value) {
 
 void Values::clear() {
     Units().swap(m_units);
-    m_count = 0;
 }
 
 std::size_t Values::beginValue() {
-    if (m_count == 0xFFFFFFFFu) throw ZBaseException(ZString("too many settings values"));
     std::size_t begin = m_units.size();
     m_units.append(kLengthUnits, u'\0');
     return begin;
@@ -117,7 +122,6 @@ std::size_t Values::beginValue() {
 UnitsView Values::endValue(std::size_t begin) {
     std::size_t length = m_units.size() - begin - kLengthUnits;
     putLength(m_units, begin, length);
-    ++m_count;
     return UnitsView(m_units).substr(begin + kLengthUnits, length);
 }
 

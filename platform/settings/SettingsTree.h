@@ -41,8 +41,9 @@ constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 // code units: one allocation per setting, however many values it holds.
 class Values {
   public:
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    // Counts the values: settings hold few.
+    std::size_t size() const;
+    bool empty() const { return m_units.empty(); }
     // index < size()
     UnitsView operator[](std::size_t index) const;
     template <typename Visit>
@@ -71,7 +72,6 @@ class Values {
     std::size_t offsetOf(std::size_t index) const;
 
     Units m_units;
-    std::uint32_t m_count = 0;
 };
 
 struct Setting {
