@@ -14,15 +14,18 @@
 #include <vector>
 
 // Console output as usual, and afterwards each measured operation beside its baseline of the
-// same run: "ratio <name> / <baseline> = x (target <= y)", from the medians of the repetitions
-// (--benchmark_repetitions), with the spread of the repetitions when they were reported; then each
-// watched counter against its limit.
+// same run: "ratio <name> / <baseline> = x (target <= y)" from the medians of the repetitions
+// (--benchmark_repetitions; the median aggregate when only aggregates are reported), with the
+// medians and, when each repetition was reported, their spread in seconds; then each watched
+// counter against its limit.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // measured / baseline / scale: a scale other than 1 compares per-item times of sizes.
     struct Pair {
         std::string measured;
         std::string baseline;
         double target;
+        double scale = 1;
     };
     struct Limit {
         std::string benchmark;
@@ -105,11 +108,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const Measured* measured = find(pair.measured);
         const Measured* baseline = find(pair.baseline);
         if (!measured || !baseline) return;
-        double ratio = medianOf(*measured) / medianOf(*baseline);
+        double ratio = medianOf(*measured) / medianOf(*baseline) / pair.scale;
         char text[96];
         std::snprintf(text, sizeof text, " = %.2f (target <= %.2f)", ratio, pair.target);
-        out << "ratio " << pair.measured << " / " << pair.baseline << text
-            << (ratio <= pair.target ? "" : "  ** over target **") << "\n      medians "
+        out << "ratio " << pair.measured << " / " << pair.baseline;
+        if (pair.scale != 1) out << " / " << pair.scale;
+        out << text << (ratio <= pair.target ? "" : "  ** over target **") << "\n      medians "
             << describe(*measured) << " / " << describe(*baseline) << "\n";
     }
 

@@ -316,11 +316,14 @@ std::vector<RatioReporter::Pair> ratios() {
     for (const char* size : {"1000", "10000", "100000", "1000000"})
         pairs.push_back({std::string("BM_ReadSettings/") + size,
                          std::string("BM_ExpatBareParse/") + size, 1.5});
+    // Linear: the time per setting of the largest file beside that of the smallest.
+    pairs.push_back({"BM_ReadSettings/1000000", "BM_ReadSettings/1000", 1.5, 1000});
     for (const char* token : {"0", "1"})
         pairs.push_back({std::string("BM_ReadSettingsToken/") + token,
                          std::string("BM_ExpatBareParseToken/") + token, 1.5});
-    pairs.push_back({"BM_ReadSettingsPugixml/100000", "BM_ExpatBareParse/100000", 1.0});
+    // The parser decision: pugixml would have to load faster than the store does with Expat.
     pairs.push_back({"BM_PugixmlBareParse/100000", "BM_ExpatBareParse/100000", 1.0});
+    pairs.push_back({"BM_ReadSettingsPugixml/100000", "BM_ReadSettings/100000", 1.0});
     pairs.push_back({"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000", 3.0});
     return pairs;
 }

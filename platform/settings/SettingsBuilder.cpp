@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace settings_file {
 
 using settings_tree::Node;
@@ -26,21 +30,20 @@ bool is(const char* text, const char* expected) {
     return *text == *expected;
 }
 
-bool onlyXmlSpace(const char* data, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
-        if (data[i] != ' ' && data[i] != '\n' && data[i] != '\t' && data[i] != '\r') return false;
-    return true;
+std::uint64_t eightBytes(const void* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
 }
 
-// The end of the run of ASCII bytes from p, eight bytes at a time.
-const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* end) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    for (std::uint64_t word; end - p >= 8; p += 8) {
-        std::memcpy(&word, p, 8);
-        if (word & kHighBits) break;
-    }
-    while (p < end && *p < 0x80) ++p;
-    return p;
+// Indentation comes in long runs of blanks, taken eight at a time.
+bool onlyXmlSpace(const char* data, std::size_t length) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+    std::size_t i = 0;
+    while (i + 8 <= length && eightBytes(data + i) == kBlanks) i += 8;
+    for (; i < length; ++i)
+        if (data[i] != ' ' && data[i] != '\n' && data[i] != '\t' && data[i] != '\r') return false;
+    return true;
 }
 
 // Length of the UTF-8 sequence at p (at most end - p bytes) and its code point; 0 when broken.
@@ -65,17 +68,25 @@ std::size_t decodeSequence(const unsigned char* p, const unsigned char* end, cha
     return length;
 }
 
-// Appends UTF-8 text as UTF-16 code units, decoding straight into out. The parser has checked
-// the text; a broken sequence would still become U+FFFD, a byte at a time.
-void appendUtf8(Units& out, const char* data, std::size_t length) {
-    std::size_t start = out.size();
-    // No byte gives more than one code unit.
-    out.resize(start + length);
-    char16_t* to = out.data() + start;
+// Eight ASCII bytes as eight code units.
+void widenEight(const unsigned char* from, char16_t* to) {
+#ifdef __SSE2__
+    __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    for (int i = 0; i < 8; ++i) to[i] = from[i];
+#endif
+}
+
+// Writes UTF-8 text as UTF-16 code units from to, at most one per byte, and returns their end.
+// The parser has checked the text; a broken sequence would still become U+FFFD, a byte at a time.
+char16_t* decodeUtf8(const char* data, std::size_t length, char16_t* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = p + length;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     while (p < end) {
-        for (const unsigned char* run = asciiRunEnd(p, end); p < run;) *to++ = *p++;
+        for (; end - p >= 8 && !(eightBytes(p) & kHighBits); p += 8, to += 8) widenEight(p, to);
+        for (; p < end && *p < 0x80; ++p) *to++ = *p;
         if (p == end) break;
         char32_t cp = 0;
         std::size_t used = decodeSequence(p, end, cp);
@@ -91,7 +102,22 @@ void appendUtf8(Units& out, const char* data, std::size_t length) {
             p += used;
         }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return to;
+}
+
+// Appends UTF-8 text as UTF-16 code units, decoded once: a short text through the stack, so that
+// out grows once to its exact size, a long one in place.
+void appendUtf8(Units& out, const char* data, std::size_t length) {
+    constexpr std::size_t kShort = 256;
+    if (length <= kShort) {
+        char16_t units[kShort];
+        out.append(units, static_cast<std::size_t>(decodeUtf8(data, length, units) - units));
+        return;
+    }
+    std::size_t start = out.size();
+    out.resize(start + length);
+    char16_t* end = decodeUtf8(data, length, out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 int hexDigit(char c) {

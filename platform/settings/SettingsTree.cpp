@@ -1,6 +1,8 @@
 #include "SettingsTree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "Utf16.h"
 #include "ZBaseException.h"
@@ -12,13 +14,6 @@ namespace {
 [[noreturn]] void refusePath(std::wstring_view path, const char* reason) {
     throw ZBaseException(ZString("settings path \"") + ZString(std::wstring(path)) + L"\": " +
                          ZString(reason));
-}
-
-// A value's length is held in two code units ahead of its text.
-constexpr std::size_t kLengthUnits = 2;
-
-std::size_t lengthAt(const Units& units, std::size_t offset) {
-    return (std::size_t(units[offset]) << 16) | units[offset + 1];
 }
 
 void checkLength(std::size_t length) {
@@ -53,6 +48,21 @@ ZString toZString(UnitsView units) {
     return ZString(std::move(text));
 }
 
+int compareUnits(UnitsView a, UnitsView b) {
+    std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    // Four units at a time up to the first that differs.
+    for (std::uint64_t x, y; i + 4 <= common; i += 4) {
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+    }
+    for (; i < common; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
 int compareUnits(UnitsView stored, std::wstring_view text) {
     std::size_t common = std::min(stored.size(), text.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -84,13 +94,13 @@ std::size_t Values::size() const {
 std::size_t Values::offsetOf(std::size_t index) const {
     std::size_t offset = 0;
     for (std::size_t i = 0; i < index && offset < m_units.size(); ++i)
-        offset += kLengthUnits + lengthAt(m_units, offset);
+        offset += kLengthUnits + lengthAt(offset);
     return offset;
 }
 
 UnitsView Values::operator[](std::size_t index) const {
     std::size_t offset = offsetOf(index);
-    return UnitsView(m_units).substr(offset + kLengthUnits, lengthAt(m_units, offset));
+    return UnitsView(m_units).substr(offset + kLengthUnits, lengthAt(offset));
 }
 
 void Values::push_back(UnitsView value) {
@@ -104,7 +114,7 @@ void Values::put(std::size_t index, UnitsView value) {
     checkLength(value.size());
     std::size_t offset = offsetOf(index);
     if (offset == m_units.size()) return push_back(value);
-    std::size_t oldLength = lengthAt(m_units, offset);
+    std::size_t oldLength = lengthAt(offset);
     m_units.replace(offset + kLengthUnits, oldLength, value);
     putLength(m_units, offset, value.size());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +21,8 @@ using UnitsView = std::u16string_view;
 
 Units toUnits(std::wstring_view text);
 ZString toZString(UnitsView units);
-// Code-unit order between a stored name and a wide text: negative, 0 or positive.
+// Code-unit order: negative, 0 or positive.
+int compareUnits(UnitsView a, UnitsView b);
 int compareUnits(UnitsView stored, std::wstring_view text);
 // The value of decimal digits that fit 32 bits, as ZString::get reads them.
 bool parseUInt(UnitsView units, unsigned& value);
@@ -30,11 +30,12 @@ bool parseUInt(UnitsView units, unsigned& value);
 // Orders names by code unit and finds them by a wide text without converting it.
 struct UnitOrder {
     using is_transparent = void;
-    bool operator()(UnitsView a, UnitsView b) const { return a < b; }
+    bool operator()(UnitsView a, UnitsView b) const { return compareUnits(a, b) < 0; }
     bool operator()(UnitsView a, std::wstring_view b) const { return compareUnits(a, b) < 0; }
     bool operator()(std::wstring_view a, UnitsView b) const { return compareUnits(b, a) > 0; }
 };
 
+// A value's length is kept in 32 bits.
 constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 
 // The values of a setting packed into one buffer, each as two units of length followed by its
@@ -49,9 +50,9 @@ class Values {
     template <typename Visit>
     void forEach(Visit visit) const {
         for (std::size_t offset = 0; offset < m_units.size();) {
-            std::size_t length = (std::size_t(m_units[offset]) << 16) | m_units[offset + 1];
-            visit(UnitsView(m_units).substr(offset + 2, length));
-            offset += 2 + length;
+            std::size_t length = lengthAt(offset);
+            visit(UnitsView(m_units).substr(offset + kLengthUnits, length));
+            offset += kLengthUnits + length;
         }
     }
     void push_back(UnitsView value);
@@ -63,12 +64,17 @@ class Values {
     // endValue (given beginValue's result) becomes the value.
     std::size_t beginValue();
     Units& units() { return m_units; }
-    // endValue needs length() <= kMaxValueUnits.
+    // The value written must not be longer than kMaxValueUnits.
     UnitsView endValue(std::size_t begin);
     // Gives back room left by values written in pieces.
     void compact();
 
   private:
+    static constexpr std::size_t kLengthUnits = 2;
+
+    std::size_t lengthAt(std::size_t offset) const {
+        return (std::size_t(m_units[offset]) << 16) | m_units[offset + 1];
+    }
     std::size_t offsetOf(std::size_t index) const;
 
     Units m_units;
@@ -102,15 +108,11 @@ Node& makeNode(Node& root, std::wstring_view path);
 const Setting* findSetting(const Node& root, std::wstring_view key);
 Setting* findSetting(Node& root, std::wstring_view key);
 
-// The entry of name in a map, made when missing; cheapest when names come in ascending order.
+// The entry of name in a map, made when missing; one comparison when names come in ascending
+// order.
 template <typename Map>
 typename Map::mapped_type& entryOf(Map& map, const Units& name) {
-    if (map.empty() || map.rbegin()->first < name)
-        return map.emplace_hint(map.end(), name, typename Map::mapped_type())->second;
-    auto at = map.lower_bound(name);
-    if (at == map.end() || at->first != name)
-        at = map.emplace_hint(at, name, typename Map::mapped_type());
-    return at->second;
+    return map.try_emplace(map.end(), name)->second;
 }
 
 // Nodes on the longest path below node (0 when it has no sub-nodes).
