@@ -75,7 +75,9 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
     ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)),
                             ZSettings::createMissing, ZString());
     ZString awkward = L"tab\tline\ncr\r<&>\"'\u00FC\U0001F600  ";
-    addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail "});
+    // Long enough to be decoded in place rather than through a short buffer.
+    ZString longText = ZString(std::wstring(300, L'\u00FC')) + L"\U0001F600 end";
+    addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail ", longText.c_str()});
     ZString controls = L"bell\a";
     controls.push_back(wchar_t(0xD800));  // unpaired surrogate
     addString(L"USER.Texts.raw", {controls.c_str()});
@@ -87,6 +89,7 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
                             ZSettings::createMissing, ZString());
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 0), awkward);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 2), L" lead and trail ");
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 3), longText);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.raw", 0), controls);
     EXPECT_EQ(ZSettings::getStringSetting(ZString(L"USER.Odd\u0001name.s"), 0), L"v");
     EXPECT_EQ(snapshot(), first);
