@@ -24,7 +24,7 @@ constexpr char kValue[] = "value";
 constexpr char kValue16[] = "value16";
 constexpr char kName16[] = "name16";
 
-// Inline: element and attribute names are short and compared several times each.
+// Element and attribute names are short and compared several times each: no library call.
 bool is(const char* text, const char* expected) {
     while (*expected && *text == *expected) ++text, ++expected;
     return *text == *expected;
@@ -221,7 +221,7 @@ void TreeBuilder::startNode(const char** attributes) {
         if (!nameAttribute(attributes[i], attributes[i + 1], seen))
             refuse(std::string("unexpected attribute ") + attributes[i]);
     if (!checkName(seen, kNode)) return;
-    // The root is not a node on any path.
+    // m_nodes holds the root, which is on no path, and the open nodes.
     if (m_nodes.size() > settings_tree::kMaxDepth)
         return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
     std::unique_ptr<Node>& child = settings_tree::entryOf(m_nodes.back()->nodes, m_name);
