@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ZString.h"
@@ -109,10 +111,13 @@ const Setting* findSetting(const Node& root, std::wstring_view key);
 Setting* findSetting(Node& root, std::wstring_view key);
 
 // The entry of name in a map, made when missing; one comparison when names come in ascending
-// order.
+// order. (try_emplace with a hint searches twice; a name that is there already is rare.)
 template <typename Map>
 typename Map::mapped_type& entryOf(Map& map, const Units& name) {
-    return map.try_emplace(map.end(), name)->second;
+    return map
+        .emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                      std::forward_as_tuple())
+        ->second;
 }
 
 // Nodes on the longest path below node (0 when it has no sub-nodes).
