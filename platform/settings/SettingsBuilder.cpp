@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -105,19 +106,27 @@ char16_t* decodeUtf8(const char* data, std::size_t length, char16_t* to) {
     return to;
 }
 
-// Appends UTF-8 text as UTF-16 code units, decoded once: a short text through the stack, so that
-// out grows once to its exact size, a long one in place.
+// How much of a text to decode next: at most limit bytes, ending before a character, not in it.
+std::size_t sliceOf(const char* data, std::size_t length, std::size_t limit) {
+    if (length <= limit) return length;
+    std::size_t slice = limit;
+    auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    for (int back = 0; back < 3 && continues(data[slice]); ++back) --slice;
+    return continues(data[slice]) ? limit : slice;
+}
+
+// Appends UTF-8 text as UTF-16 code units. Each slice is decoded once into a buffer on the stack
+// and copied whole, so that out grows once and never fills room it overwrites.
 void appendUtf8(Units& out, const char* data, std::size_t length) {
-    constexpr std::size_t kShort = 256;
-    if (length <= kShort) {
-        char16_t units[kShort];
-        out.append(units, static_cast<std::size_t>(decodeUtf8(data, length, units) - units));
-        return;
+    constexpr std::size_t kSlice = 256;
+    if (length > kSlice) out.reserve(out.size() + length);
+    char16_t units[kSlice];
+    while (length > 0) {
+        std::size_t slice = sliceOf(data, length, kSlice);
+        out.append(units, static_cast<std::size_t>(decodeUtf8(data, slice, units) - units));
+        data += slice;
+        length -= slice;
     }
-    std::size_t start = out.size();
-    out.resize(start + length);
-    char16_t* end = decodeUtf8(data, length, out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 int hexDigit(char c) {
@@ -139,6 +148,15 @@ bool appendHex(Units& out, const char* hex, std::size_t length) {
         out.push_back(static_cast<char16_t>(unit));
     }
     return true;
+}
+
+// The entry of a name in the tree. A long name is handed over rather than copied; a short one is
+// copied, so that the reused buffer keeps its room and the stored copy is no larger than it needs.
+template <typename Map>
+typename Map::mapped_type& entryOf(Map& map, Units& name) {
+    constexpr std::size_t kLongName = 256;
+    if (name.size() > kLongName) return settings_tree::entryOf(map, std::move(name));
+    return settings_tree::entryOf(map, std::as_const(name));
 }
 
 const std::string kHexForm = " must be hex digits, four per code unit";
@@ -224,7 +242,7 @@ void TreeBuilder::startNode(const char** attributes) {
     // m_nodes holds the root, which is on no path, and the open nodes.
     if (m_nodes.size() > settings_tree::kMaxDepth)
         return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
-    std::unique_ptr<Node>& child = settings_tree::entryOf(m_nodes.back()->nodes, m_name);
+    std::unique_ptr<Node>& child = entryOf(m_nodes.back()->nodes, m_name);
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
     m_open.push_back(Element::Node);
@@ -244,7 +262,7 @@ void TreeBuilder::startSetting(const char** attributes) {
     if (!type) return refuse("setting without a type");
     bool isUInt = is(type, "DS_UINT");
     if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
-    Setting& setting = settings_tree::entryOf(m_nodes.back()->settings, m_name);
+    Setting& setting = entryOf(m_nodes.back()->settings, m_name);
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;

@@ -112,11 +112,11 @@ Setting* findSetting(Node& root, std::wstring_view key);
 
 // The entry of name in a map, made when missing; one comparison when names come in ascending
 // order. (try_emplace with a hint searches twice; a name that is there already is rare.)
-template <typename Map>
-typename Map::mapped_type& entryOf(Map& map, const Units& name) {
+template <typename Map, typename Name>
+typename Map::mapped_type& entryOf(Map& map, Name&& name) {
     return map
-        .emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(name),
-                      std::forward_as_tuple())
+        .emplace_hint(map.end(), std::piecewise_construct,
+                      std::forward_as_tuple(std::forward<Name>(name)), std::forward_as_tuple())
         ->second;
 }
 

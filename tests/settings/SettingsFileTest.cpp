@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "SettingsTestSupport.h"
 #include "SettingsTree.h"
@@ -75,9 +76,14 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
     ZSettings::readSettings(ZString::fromUtf8(dir.write("in.xml", kSample)),
                             ZSettings::createMissing, ZString());
     ZString awkward = L"tab\tline\ncr\r<&>\"'\u00FC\U0001F600  ";
-    // Long enough to be decoded in place rather than through a short buffer.
-    ZString longText = ZString(std::wstring(300, L'\u00FC')) + L"\U0001F600 end";
-    addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail ", longText.c_str()});
+    addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail "});
+    // Long texts are decoded in slices; these put a slice's end at each byte of a character.
+    std::vector<ZString> longTexts;
+    for (const wchar_t* lead : {L"", L"x", L"xy"})
+        longTexts.push_back(ZString(lead) + ZString(std::wstring(300, L'\u20AC')) +
+                            ZString(L"\U0001F600 end"));
+    ZSettings::addStringSetting(L"USER.Texts.long", DS_STRING, nullptr, ZSettings::noCreation);
+    ZSettings::setStringSettings(L"USER.Texts.long", longTexts);
     ZString controls = L"bell\a";
     controls.push_back(wchar_t(0xD800));  // unpaired surrogate
     addString(L"USER.Texts.raw", {controls.c_str()});
@@ -89,7 +95,8 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
                             ZSettings::createMissing, ZString());
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 0), awkward);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 2), L" lead and trail ");
-    EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 3), longText);
+    for (unsigned i = 0; i < longTexts.size(); ++i)
+        EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.long", i), longTexts[i]);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.raw", 0), controls);
     EXPECT_EQ(ZSettings::getStringSetting(ZString(L"USER.Odd\u0001name.s"), 0), L"v");
     EXPECT_EQ(snapshot(), first);
