@@ -1,49 +1,180 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Console output as usual, and afterwards each measured operation beside its baseline of the
-// same run: "ratio <name> / <baseline> = x (target <= y)".
+// same run: "ratio <name> / <baseline> = x (target <= y)" from the medians of the repetitions
+// (--benchmark_repetitions; the median aggregate when only aggregates are reported), with the
+// medians and, when each repetition was reported, their spread in seconds; then each watched
+// counter against its limit.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // measured / baseline / scale: a scale other than 1 compares per-item times of sizes.
     struct Pair {
         std::string measured;
         std::string baseline;
         double target;
+        double scale = 1;
+    };
+    struct Limit {
+        std::string benchmark;
+        std::string counter;
+        double limit;
     };
 
-    explicit RatioReporter(std::vector<Pair> pairs) : m_pairs(std::move(pairs)) {}
+    RatioReporter(OutputOptions options, std::vector<Pair> pairs, std::vector<Limit> limits)
+        : ConsoleReporter(options), m_pairs(std::move(pairs)), m_limits(std::move(limits)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) record(run);
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printRatios() const {
-        for (const Pair& pair : m_pairs) {
-            auto measured = m_times.find(pair.measured), baseline = m_times.find(pair.baseline);
-            if (measured == m_times.end() || baseline == m_times.end()) continue;
-            double ratio = measured->second / baseline->second;
-            std::printf("ratio %s / %s = %.2f (target <= %.1f)%s\n", pair.measured.c_str(),
-                        pair.baseline.c_str(), ratio, pair.target,
-                        ratio <= pair.target ? "" : "  ** over target **");
-        }
+    void printRatios() {
+        std::ostream& out = GetOutputStream();
+        for (const Pair& pair : m_pairs) printRatio(out, pair);
+        for (const Limit& limit : m_limits) printLimit(out, limit);
+        out.flush();
     }
 
   private:
+    // Seconds per iteration of each repetition, and the median the library reported, if any.
+    struct Measured {
+        std::vector<double> times;
+        double reportedMedian = -1;
+        benchmark::UserCounters counters;
+    };
+
+    static double seconds(const Run& run) {
+        return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    void record(const Run& run) {
+        if (run.error_occurred) return;
+        Measured& measured = m_measured[run.run_name.str()];
+        if (run.run_type == Run::RT_Iteration) {
+            measured.times.push_back(seconds(run));
+            if (measured.counters.empty()) measured.counters = run.counters;
+        } else if (run.aggregate_name == "median") {
+            measured.reportedMedian = seconds(run);
+            measured.counters = run.counters;
+        }
+    }
+
+    static double median(std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        std::size_t middle = times.size() / 2;
+        return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    }
+
+    const Measured* find(const std::string& name) const {
+        auto found = m_measured.find(name);
+        if (found == m_measured.end()) return nullptr;
+        if (found->second.reportedMedian < 0 && found->second.times.empty()) return nullptr;
+        return &found->second;
+    }
+
+    static double medianOf(const Measured& measured) {
+        return measured.reportedMedian >= 0 ? measured.reportedMedian : median(measured.times);
+    }
+
+    static std::string spreadOf(const Measured& measured) {
+        if (measured.times.size() < 2) return std::string();
+        auto [low, high] = std::minmax_element(measured.times.begin(), measured.times.end());
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3g to %.3g", *low, *high);
+        return text;
+    }
+
+    static std::string describe(const Measured& measured) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3g s", medianOf(measured));
+        std::string spread = spreadOf(measured);
+        return spread.empty() ? text : text + (" (" + spread + ")");
+    }
+
+    void printRatio(std::ostream& out, const Pair& pair) const {
+        const Measured* measured = find(pair.measured);
+        const Measured* baseline = find(pair.baseline);
+        if (!measured || !baseline) return;
+        double ratio = medianOf(*measured) / medianOf(*baseline) / pair.scale;
+        char text[96];
+        std::snprintf(text, sizeof text, " = %.2f (target <= %.2f)", ratio, pair.target);
+        out << "ratio " << pair.measured << " / " << pair.baseline;
+        if (pair.scale != 1) out << " / " << pair.scale;
+        out << text << (ratio <= pair.target ? "" : "  ** over target **") << "\n      medians "
+            << describe(*measured) << " / " << describe(*baseline) << "\n";
+    }
+
+    void printLimit(std::ostream& out, const Limit& limit) const {
+        const Measured* measured = find(limit.benchmark);
+        if (!measured) return;
+        auto counter = measured->counters.find(limit.counter);
+        if (counter == measured->counters.end()) return;
+        double value = counter->second.value;
+        char text[96];
+        std::snprintf(text, sizeof text, " = %.1f (target <= %.1f)", value, limit.limit);
+        out << limit.counter << " " << limit.benchmark << text
+            << (value <= limit.limit ? "" : "  ** over target **") << "\n";
+    }
+
     std::vector<Pair> m_pairs;
-    std::map<std::string, double> m_times;
+    std::vector<Limit> m_limits;
+    std::map<std::string, Measured> m_measured;
 };
 
-inline int runWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs) {
+// The value of --NAME=value (or the environment variable NAME in capitals), else fallback.
+inline std::string flagValue(int argc, char** argv, const std::string& name,
+                             const std::string& fallback) {
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const char* env = std::getenv(upper.c_str());
+    std::string value = env ? env : fallback;
+    const std::string flag = "--" + name;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == flag) value = "true";
+        if (std::strncmp(argv[i], (flag + "=").c_str(), flag.size() + 1) == 0)
+            value = argv[i] + flag.size() + 1;
+    }
+    return value;
+}
+
+inline bool truthy(std::string value) {
+    std::transform(value.begin(), value.end(), value.begin(), ::tolower);
+    return value == "true" || value == "yes" || value == "on" || value == "1" || value == "t" ||
+           value == "y" || value == "force";
+}
+
+// The console options the library's own reporter takes from --benchmark_color and
+// --benchmark_counters_tabular, which a reporter made here does not see by itself.
+inline benchmark::ConsoleReporter::OutputOptions outputOptions(int argc, char** argv) {
+    std::string color = flagValue(argc, argv, "benchmark_color", "auto");
+    const char* term = std::getenv("TERM");
+    bool colored = color == "auto" ? isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0
+                                   : truthy(color);
+    bool tabular = truthy(flagValue(argc, argv, "benchmark_counters_tabular", "false"));
+    return static_cast<benchmark::ConsoleReporter::OutputOptions>(
+        (colored ? benchmark::ConsoleReporter::OO_Color : 0) |
+        (tabular ? benchmark::ConsoleReporter::OO_Tabular : 0));
+}
+
+inline int runWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs,
+                         std::vector<RatioReporter::Limit> limits = {}) {
+    benchmark::ConsoleReporter::OutputOptions options = outputOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::move(pairs));
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(options, std::move(pairs), std::move(limits));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

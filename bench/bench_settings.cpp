@@ -1,84 +1,283 @@
-// Loading a settings file of 100,000 settings beside a bare Expat parse of the same file, and
-// look-ups by full key beside a plain std::map look-up.
+// Loading settings files of 1,000 to 1,000,000 settings, and files of one 40 MB token, beside a
+// bare Expat parse of the same file; the store's memory per setting; the same files read through
+// pugixml into the same tree; look-ups by full key beside a plain std::map look-up.
 #include <expat.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <pugixml.hpp>
 #include <random>
+#include <stdexcept>
 
 #include "BenchRatios.h"
+#include "SettingsBuilder.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
 
 namespace {
 
-constexpr int kNodes = 1000;
 constexpr int kSettingsPerNode = 100;
+constexpr std::size_t kTokenBytes = 40u << 20;
 
-std::wstring keyOf(int node, int setting) {
-    return L"STATION.Bench.Node" + std::to_wstring(node) + L".Setting" + std::to_wstring(setting);
+std::string tempFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("nktools-bench-" + name + ".xml")).string();
 }
 
-const std::string& benchFile() {
-    static const std::string file = [] {
-        std::string name = (std::filesystem::temp_directory_path() / "nktools-bench.xml").string();
-        std::ofstream out(name);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <node name=\"STATION\">\n"
-               "    <node name=\"Bench\">\n";
-        for (int node = 0; node < kNodes; ++node) {
-            out << "      <node name=\"Node" << node << "\">\n";
-            for (int setting = 0; setting < kSettingsPerNode; ++setting)
-                out << "        <setting name=\"Setting" << setting
-                    << "\" type=\"DS_STRING\">\n          <value>Value of setting " << setting
-                    << " in node " << node << "</value>\n        </setting>\n";
-            out << "      </node>\n";
+std::vector<std::string>& madeFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+// Written as the store writes it: names in ascending order, two blanks per level.
+std::string writeSettingsFile(int settings) {
+    std::string name = tempFile(std::to_string(settings));
+    std::ofstream out(name);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <node name=\"STATION\">\n"
+           "    <node name=\"Bench\">\n";
+    char line[160];
+    for (int node = 0; node < settings / kSettingsPerNode; ++node) {
+        std::snprintf(line, sizeof line, "      <node name=\"Node%05d\">\n", node);
+        out << line;
+        for (int setting = 0; setting < kSettingsPerNode; ++setting) {
+            std::snprintf(line, sizeof line,
+                          "        <setting name=\"Setting%03d\" type=\"DS_STRING\">\n"
+                          "          <value>Value of setting %d in node %d</value>\n"
+                          "        </setting>\n",
+                          setting, setting, node);
+            out << line;
         }
-        out << "    </node>\n  </node>\n</settings>\n";
-        return name;
-    }();
-    return file;
+        out << "      </node>\n";
+    }
+    out << "    </node>\n  </node>\n</settings>\n";
+    return name;
 }
 
+// One token of kTokenBytes: a comment, or the name of a node.
+std::string writeTokenFile(const std::string& kind) {
+    std::string name = tempFile(kind);
+    std::ofstream out(name);
+    std::string token(kTokenBytes, 'x');
+    if (kind == "comment")
+        out << "<settings><!--" << token << "--></settings>\n";
+    else
+        out << "<settings><node name=\"" << token << "\"/></settings>\n";
+    return name;
+}
+
+const std::string& benchFile(const std::string& key) {
+    static std::map<std::string, std::string> files;
+    auto found = files.find(key);
+    if (found != files.end()) return found->second;
+    std::string name = std::isdigit(static_cast<unsigned char>(key[0]))
+                           ? writeSettingsFile(std::stoi(key))
+                           : writeTokenFile(key);
+    madeFiles().push_back(name);
+    return files[key] = name;
+}
+
+const std::string& settingsFile(const benchmark::State& state) {
+    return benchFile(std::to_string(state.range(0)));
+}
+
+const char* tokenKind(const benchmark::State& state) {
+    return state.range(0) == 0 ? "comment" : "attribute";
+}
+
+// The whole file read straight into Expat's buffer and parsed in one call, as the store does.
 void parseBare(const std::string& file) {
     XML_Parser parser = XML_ParserCreate("UTF-8");
     XML_SetElementHandler(
         parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
     XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-    FILE* in = std::fopen(file.c_str(), "rb");
-    char buffer[1 << 16];
-    std::size_t got;
-    do {
-        got = std::fread(buffer, 1, sizeof buffer, in);
-        XML_Parse(parser, buffer, static_cast<int>(got), got < sizeof buffer);
-    } while (got == sizeof buffer);
-    std::fclose(in);
+    int fd = ::open(file.c_str(), O_RDONLY);
+    struct stat info {};
+    fstat(fd, &info);
+    int size = static_cast<int>(info.st_size);
+    void* buffer = XML_GetBuffer(parser, size);
+    ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+    ::close(fd);
+    if (got != size || XML_ParseBuffer(parser, size, XML_TRUE) != XML_STATUS_OK)
+        throw std::runtime_error("bare parse failed");
     XML_ParserFree(parser);
 }
 
+void clearStore() {
+    ZSNodeHandle(ZString()).clearNode(true);
+}
+
+void readIntoStore(const std::string& file) {
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+}
+
 void BM_ExpatBareParse(benchmark::State& state) {
-    const std::string& file = benchFile();
+    const std::string& file = settingsFile(state);
     for (auto _ : state) parseBare(file);
 }
-BENCHMARK(BM_ExpatBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpatBareParse)
+    ->Unit(benchmark::kMillisecond)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000);
+
+std::size_t allocatedBytes() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What the store holds per setting of the file, by the allocator's own count.
+double bytesPerSetting(const std::string& file, std::int64_t settings) {
+    clearStore();
+    std::size_t before = allocatedBytes();
+    readIntoStore(file);
+    std::size_t after = allocatedBytes();
+    clearStore();
+    return static_cast<double>(after - before) / static_cast<double>(settings);
+}
 
 void BM_ReadSettings(benchmark::State& state) {
-    const ZString file = ZString::fromUtf8(benchFile());
+    const std::string& file = settingsFile(state);
     for (auto _ : state) {
         state.PauseTiming();
-        ZSNodeHandle(ZString()).clearNode(true);
+        clearStore();
         state.ResumeTiming();
-        ZSettings::readSettings(file, ZSettings::createMissing, ZString());
+        readIntoStore(file);
+    }
+    state.counters["bytes_per_setting"] = bytesPerSetting(file, state.range(0));
+}
+BENCHMARK(BM_ReadSettings)
+    ->Unit(benchmark::kMillisecond)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000);
+
+void BM_ExpatBareParseToken(benchmark::State& state) {
+    state.SetLabel(tokenKind(state));
+    const std::string& file = benchFile(tokenKind(state));
+    for (auto _ : state) parseBare(file);
+}
+BENCHMARK(BM_ExpatBareParseToken)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+
+void BM_ReadSettingsToken(benchmark::State& state) {
+    state.SetLabel(tokenKind(state));
+    const std::string& file = benchFile(tokenKind(state));
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearStore();
+        state.ResumeTiming();
+        readIntoStore(file);
     }
 }
-BENCHMARK(BM_ReadSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSettingsToken)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+
+// ---- the same files through pugixml: parsed in place into a DOM, then walked into the same
+// checks and tree as the store's reader ----
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// pugixml takes bytes as they come; the store refuses invalid UTF-8.
+bool validUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t length = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : 2;
+        if (*p < 0xC2 || *p > 0xF4 || static_cast<std::size_t>(end - p) < length) return false;
+        for (std::size_t i = 1; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += length;
+    }
+    return true;
+}
+
+void walk(const pugi::xml_node& element, settings_file::TreeBuilder& builder,
+          std::vector<const char*>& attributes) {
+    attributes.clear();
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        attributes.push_back(attribute.name());
+        attributes.push_back(attribute.value());
+    }
+    attributes.push_back(nullptr);
+    builder.start(element.name(), attributes.data());
+    if (*element.value()) builder.text(element.value(), std::strlen(element.value()));
+    for (const pugi::xml_node& child : element.children()) {
+        if (builder.refused()) return;
+        if (child.type() == pugi::node_element)
+            walk(child, builder, attributes);
+        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            builder.text(child.value(), std::strlen(child.value()));
+    }
+    builder.end();
+}
+
+settings_tree::Node readWithPugixml(const std::string& file) {
+    std::string text = readAll(file);
+    if (!validUtf8(text)) throw std::runtime_error("invalid UTF-8");
+    pugi::xml_document document;
+    constexpr unsigned kOptions = pugi::parse_default | pugi::parse_doctype |
+                                  pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+    if (!document.load_buffer_inplace(text.data(), text.size(), kOptions, pugi::encoding_utf8))
+        throw std::runtime_error("not well formed");
+    settings_file::TreeBuilder builder;
+    std::vector<const char*> attributes;
+    for (const pugi::xml_node& child : document.children()) {
+        if (child.type() == pugi::node_doctype)
+            builder.refuse("document type declarations are not allowed");
+        else if (child.type() == pugi::node_element)
+            walk(child, builder, attributes);
+    }
+    settings_tree::Node tree;
+    if (builder.refused() || !builder.take(tree)) throw std::runtime_error(builder.refusal());
+    return tree;
+}
+
+void BM_ReadSettingsPugixml(benchmark::State& state) {
+    const std::string& file = settingsFile(state);
+    settings_tree::Node tree;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree = settings_tree::Node();
+        state.ResumeTiming();
+        tree = readWithPugixml(file);
+    }
+}
+BENCHMARK(BM_ReadSettingsPugixml)->Unit(benchmark::kMillisecond)->Arg(100000);
+
+void BM_PugixmlBareParse(benchmark::State& state) {
+    const std::string& file = settingsFile(state);
+    for (auto _ : state) {
+        std::string text = readAll(file);
+        pugi::xml_document document;
+        document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                     pugi::encoding_utf8);
+        benchmark::DoNotOptimize(document.first_child());
+    }
+}
+BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond)->Arg(100000);
+
+// ---- look-ups ----
+
+constexpr int kLookupSettings = 100000;
 
 std::vector<std::wstring> shuffledKeys() {
     std::vector<std::wstring> keys;
-    for (int node = 0; node < kNodes; ++node)
-        for (int setting = 0; setting < kSettingsPerNode; ++setting)
-            keys.push_back(keyOf(node, setting));
+    wchar_t key[80];
+    for (int node = 0; node < kLookupSettings / kSettingsPerNode; ++node)
+        for (int setting = 0; setting < kSettingsPerNode; ++setting) {
+            std::swprintf(key, 80, L"STATION.Bench.Node%05d.Setting%03d", node, setting);
+            keys.push_back(key);
+        }
     std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
     return keys;
 }
@@ -97,8 +296,8 @@ void BM_MapLookup(benchmark::State& state) {
 BENCHMARK(BM_MapLookup)->Iterations(1000000);
 
 void BM_StoreLookup(benchmark::State& state) {
-    ZSNodeHandle(ZString()).clearNode(true);
-    ZSettings::readSettings(ZString::fromUtf8(benchFile()), ZSettings::createMissing, ZString());
+    clearStore();
+    readIntoStore(benchFile(std::to_string(kLookupSettings)));
     std::vector<ZString> keys;
     for (const std::wstring& key : shuffledKeys()) keys.emplace_back(key);
     std::size_t next = 0;
@@ -107,16 +306,34 @@ void BM_StoreLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
         next = next + 1 == keys.size() ? 0 : next + 1;
     }
+    if (ZSettings::getStringSetting(keys[0], 0).isEmpty()) state.SkipWithError("key not found");
+    clearStore();
 }
 BENCHMARK(BM_StoreLookup)->Iterations(1000000);
+
+std::vector<RatioReporter::Pair> ratios() {
+    std::vector<RatioReporter::Pair> pairs;
+    for (const char* size : {"1000", "10000", "100000", "1000000"})
+        pairs.push_back({std::string("BM_ReadSettings/") + size,
+                         std::string("BM_ExpatBareParse/") + size, 1.5});
+    // Linear: the time per setting of the largest file beside that of the smallest.
+    pairs.push_back({"BM_ReadSettings/1000000", "BM_ReadSettings/1000", 1.5, 1000});
+    for (const char* token : {"0", "1"})
+        pairs.push_back({std::string("BM_ReadSettingsToken/") + token,
+                         std::string("BM_ExpatBareParseToken/") + token, 1.5});
+    // The parser decision: pugixml would have to load faster than the store does with Expat.
+    pairs.push_back({"BM_PugixmlBareParse/100000", "BM_ExpatBareParse/100000", 1.0});
+    pairs.push_back({"BM_ReadSettingsPugixml/100000", "BM_ReadSettings/100000", 1.0});
+    pairs.push_back({"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000", 3.0});
+    return pairs;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int result = runWithRatios(
-        argc, argv,
-        {{"BM_ReadSettings", "BM_ExpatBareParse", 2.0},
-         {"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000", 3.0}});
-    std::filesystem::remove(benchFile());
+    int result = runWithRatios(argc, argv, ratios(),
+                               {{"BM_ReadSettings/100000", "bytes_per_setting", 250},
+                                {"BM_ReadSettings/1000000", "bytes_per_setting", 250}});
+    for (const std::string& file : madeFiles()) std::filesystem::remove(file);
     return result;
 }

@@ -1,6 +1,11 @@
 #include "SettingsTree.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "NeverDestroyed.h"
+#include "Utf16.h"
 #include "ZBaseException.h"
 
 namespace settings_tree {
@@ -11,6 +16,136 @@ namespace {
     throw ZBaseException(ZString("settings path \"") + ZString(std::wstring(path)) + L"\": " +
                          ZString(reason));
 }
+
+void checkLength(std::size_t length) {
+    if (length > kMaxValueUnits) throw ZBaseException(ZString("settings value too long"));
+}
+
+void putLength(Units& units, std::size_t offset, std::size_t length) {
+    units[offset] = static_cast<char16_t>(length >> 16);
+    units[offset + 1] = static_cast<char16_t>(length & 0xFFFF);
+}
+
+}  // namespace
+
+Units toUnits(std::wstring_view text) {
+    Units units;
+    units.reserve(text.size());
+    for (wchar_t unit : text) {
+        char32_t cp = static_cast<char32_t>(unit);
+        if (cp <= 0xFFFF) {
+            units.push_back(static_cast<char16_t>(cp));
+            continue;
+        }
+        std::wstring pair;
+        utf16::append(pair, cp);
+        units.append(pair.begin(), pair.end());
+    }
+    return units;
+}
+
+ZString toZString(UnitsView units) {
+    std::wstring text(units.begin(), units.end());
+    return ZString(std::move(text));
+}
+
+int compareUnits(UnitsView a, UnitsView b) {
+    std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    // Four units at a time up to the first that differs.
+    for (std::uint64_t x, y; i + 4 <= common; i += 4) {
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+    }
+    for (; i < common; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+int compareUnits(UnitsView stored, std::wstring_view text) {
+    std::size_t common = std::min(stored.size(), text.size()), i = 0;
+    while (i < common && utf16::isUnit(text[i]) && stored[i] == static_cast<char16_t>(text[i])) ++i;
+    if (i < common && utf16::isUnit(text[i]))
+        return stored[i] < static_cast<char16_t>(text[i]) ? -1 : 1;
+    // From here text may hold elements above 0xFFFF: compare by its code units.
+    utf16::Units rest(text.data() + i, text.size() - i);
+    for (std::size_t j = i;; ++j) {
+        if (j == stored.size() || rest.done())
+            return j == stored.size() ? (rest.done() ? 0 : -1) : 1;
+        char16_t unit = rest.next();
+        if (stored[j] != unit) return stored[j] < unit ? -1 : 1;
+    }
+}
+
+bool parseUInt(UnitsView units, unsigned& value) {
+    if (units.empty()) return false;
+    unsigned long long number = 0;
+    for (char16_t unit : units) {
+        if (unit < u'0' || unit > u'9') return false;
+        number = number * 10 + static_cast<unsigned>(unit - u'0');
+        if (number > 0xFFFFFFFFull) return false;
+    }
+    value = static_cast<unsigned>(number);
+    return true;
+}
+
+std::size_t Values::size() const {
+    std::size_t count = 0;
+    forEach([&count](UnitsView) { ++count; });
+    return count;
+}
+
+std::size_t Values::offsetOf(std::size_t index) const {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < index && offset < m_units.size(); ++i)
+        offset += kLengthUnits + lengthAt(offset);
+    return offset;
+}
+
+UnitsView Values::operator[](std::size_t index) const {
+    std::size_t offset = offsetOf(index);
+    return UnitsView(m_units).substr(offset + kLengthUnits, lengthAt(offset));
+}
+
+void Values::push_back(UnitsView value) {
+    checkLength(value.size());
+    std::size_t begin = beginValue();
+    m_units.append(value);
+    endValue(begin);
+}
+
+void Values::put(std::size_t index, UnitsView value) {
+    checkLength(value.size());
+    std::size_t offset = offsetOf(index);
+    if (offset == m_units.size()) return push_back(value);
+    std::size_t oldLength = lengthAt(offset);
+    m_units.replace(offset + kLengthUnits, oldLength, value);
+    putLength(m_units, offset, value.size());
+}
+
+void Values::clear() {
+    Units().swap(m_units);
+}
+
+std::size_t Values::beginValue() {
+    std::size_t begin = m_units.size();
+    m_units.append(kLengthUnits, u'\0');
+    return begin;
+}
+
+UnitsView Values::endValue(std::size_t begin) {
+    std::size_t length = m_units.size() - begin - kLengthUnits;
+    putLength(m_units, begin, length);
+    return UnitsView(m_units).substr(begin + kLengthUnits, length);
+}
+
+void Values::compact() {
+    if (m_units.capacity() > m_units.size() + m_units.size() / 4 + 8) m_units.shrink_to_fit();
+}
+
+namespace {
 
 // Calls visit with each element of a non-empty path until it returns false; refuses an empty
 // element and a path deeper than kMaxDepth among the elements it reaches.
@@ -38,6 +173,21 @@ NodeT* walk(NodeT* node, std::wstring_view path) {
         return node != nullptr;
     });
     return node;
+}
+
+// Moves the entries of source into target; mergeBoth joins an entry present in both.
+template <typename Map, typename MergeBoth>
+void mergeMaps(Map& target, Map& source, bool createMissing, MergeBoth mergeBoth) {
+    if (createMissing && target.empty()) return target.swap(source);
+    for (auto entry = source.begin(); entry != source.end();) {
+        auto next = std::next(entry);
+        auto at = target.lower_bound(entry->first);
+        if (at != target.end() && at->first == entry->first)
+            mergeBoth(at->second, entry->second);
+        else if (createMissing)
+            target.insert(at, source.extract(entry));
+        entry = next;
+    }
 }
 
 }  // namespace
@@ -75,7 +225,7 @@ Node& makeNode(Node& root, std::wstring_view path) {
     for (std::wstring_view element : splitPath(path)) {
         auto found = node->nodes.find(element);
         if (found == node->nodes.end())
-            found = node->nodes.emplace(std::wstring(element), std::make_unique<Node>()).first;
+            found = node->nodes.emplace(toUnits(element), std::make_unique<Node>()).first;
         node = found->second.get();
     }
     return *node;
@@ -93,21 +243,19 @@ Setting* findSetting(Node& root, std::wstring_view key) {
     return const_cast<Setting*>(findSetting(static_cast<const Node&>(root), key));
 }
 
+std::size_t height(const Node& node) {
+    std::size_t below = 0;
+    for (const auto& entry : node.nodes) below = std::max(below, 1 + height(*entry.second));
+    return below;
+}
+
 void merge(Node& target, Node&& source, bool createMissing) {
-    for (auto& [name, setting] : source.settings) {
-        auto found = target.settings.find(name);
-        if (found != target.settings.end())
-            found->second = std::move(setting);
-        else if (createMissing)
-            target.settings.emplace(name, std::move(setting));
-    }
-    for (auto& [name, child] : source.nodes) {
-        auto found = target.nodes.find(name);
-        if (found != target.nodes.end())
-            merge(*found->second, std::move(*child), createMissing);
-        else if (createMissing)
-            target.nodes.emplace(name, std::move(child));
-    }
+    mergeMaps(target.settings, source.settings, createMissing,
+              [](Setting& into, Setting& from) { into = std::move(from); });
+    mergeMaps(target.nodes, source.nodes, createMissing,
+              [createMissing](std::unique_ptr<Node>& into, std::unique_ptr<Node>& from) {
+                  merge(*into, std::move(*from), createMissing);
+              });
 }
 
 Node& storeRoot() {

@@ -1,29 +1,96 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ZString.h"
 
 // The store's tree. Nodes and settings are found by name with a map search per path element.
+// Names and values are kept as 16-bit UTF-16 code units, half the size of wchar_t; the store's
+// interface converts at its edge.
 namespace settings_tree {
 
-// Deeper nesting is refused, in paths and in files alike.
+// Nodes on a path, counted alike in paths, files, merges and saves; deeper is refused.
 constexpr std::size_t kMaxDepth = 256;
+
+using Units = std::u16string;
+using UnitsView = std::u16string_view;
+
+Units toUnits(std::wstring_view text);
+ZString toZString(UnitsView units);
+// Code-unit order: negative, 0 or positive.
+int compareUnits(UnitsView a, UnitsView b);
+int compareUnits(UnitsView stored, std::wstring_view text);
+// The value of decimal digits that fit 32 bits, as ZString::get reads them.
+bool parseUInt(UnitsView units, unsigned& value);
+
+// Orders names by code unit and finds them by a wide text without converting it.
+struct UnitOrder {
+    using is_transparent = void;
+    bool operator()(UnitsView a, UnitsView b) const { return compareUnits(a, b) < 0; }
+    bool operator()(UnitsView a, std::wstring_view b) const { return compareUnits(a, b) < 0; }
+    bool operator()(std::wstring_view a, UnitsView b) const { return compareUnits(b, a) > 0; }
+};
+
+// A value's length is kept in 32 bits.
+constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
+
+// The values of a setting packed into one buffer, each as two units of length followed by its
+// code units: one allocation per setting, however many values it holds.
+class Values {
+  public:
+    // Counts the values: settings hold few.
+    std::size_t size() const;
+    bool empty() const { return m_units.empty(); }
+    // index < size()
+    UnitsView operator[](std::size_t index) const;
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        for (std::size_t offset = 0; offset < m_units.size();) {
+            std::size_t length = lengthAt(offset);
+            visit(UnitsView(m_units).substr(offset + kLengthUnits, length));
+            offset += kLengthUnits + length;
+        }
+    }
+    void push_back(UnitsView value);
+    // index <= size(); size() appends.
+    void put(std::size_t index, UnitsView value);
+    void clear();
+
+    // Writing a new last value in place: what is appended to units() between beginValue and
+    // endValue (given beginValue's result) becomes the value.
+    std::size_t beginValue();
+    Units& units() { return m_units; }
+    // The value written must not be longer than kMaxValueUnits.
+    UnitsView endValue(std::size_t begin);
+    // Gives back room left by values written in pieces.
+    void compact();
+
+  private:
+    static constexpr std::size_t kLengthUnits = 2;
+
+    std::size_t lengthAt(std::size_t offset) const {
+        return (std::size_t(m_units[offset]) << 16) | m_units[offset + 1];
+    }
+    std::size_t offsetOf(std::size_t index) const;
+
+    Units m_units;
+};
 
 struct Setting {
     bool isUInt = false;
     // A DS_UINT setting holds only decimal texts of 32-bit numbers.
-    std::vector<std::wstring> values;
+    Values values;
 };
 
 struct Node {
-    std::map<std::wstring, std::unique_ptr<Node>, std::less<>> nodes;
-    std::map<std::wstring, Setting, std::less<>> settings;
+    std::map<Units, std::unique_ptr<Node>, UnitOrder> nodes;
+    std::map<Units, Setting, UnitOrder> settings;
 };
 
 // A setting key split at its last dot: the node path (possibly empty, the root) and the name.
@@ -42,6 +109,19 @@ Node* findNode(Node& root, std::wstring_view path);
 Node& makeNode(Node& root, std::wstring_view path);
 const Setting* findSetting(const Node& root, std::wstring_view key);
 Setting* findSetting(Node& root, std::wstring_view key);
+
+// The entry of name in a map, made when missing; one comparison when names come in ascending
+// order. (try_emplace with a hint searches twice; a name that is there already is rare.)
+template <typename Map, typename Name>
+typename Map::mapped_type& entryOf(Map& map, Name&& name) {
+    return map
+        .emplace_hint(map.end(), std::piecewise_construct,
+                      std::forward_as_tuple(std::forward<Name>(name)), std::forward_as_tuple())
+        ->second;
+}
+
+// Nodes on the longest path below node (0 when it has no sub-nodes).
+std::size_t height(const Node& node);
 
 // Moves every node and setting of source into target; a setting present in both takes the value
 // of source. With createMissing false only settings that target already has are taken.

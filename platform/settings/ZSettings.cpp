@@ -30,7 +30,7 @@ bool listNames(std::list<ZString>& list, const ZSNodeHandle& handle, bool recurs
     list.clear();
     const Node* node = settings_tree::findNode(root(), handle.getPath());
     if (!node) return false;
-    for (const auto& entry : node->*member) list.emplace_back(entry.first);
+    for (const auto& entry : node->*member) list.push_back(settings_tree::toZString(entry.first));
     return true;
 }
 
@@ -41,7 +41,7 @@ bool addSetting(const ZString& key, const ZString& type, const std::vector<ZStri
     settings_tree::SettingKey split = settings_tree::splitKey(key);
     Node& node = settings_tree::makeNode(root(), split.nodePath);
     if (node.settings.find(split.name) != node.settings.end()) return false;
-    Setting& setting = node.settings[std::wstring(split.name)];
+    Setting& setting = node.settings[settings_tree::toUnits(split.name)];
     setting.isUInt = type == DS_UINT;
     return true;
 }
@@ -53,11 +53,8 @@ Setting& settingToSet(const ZString& key, unsigned index) {
     return *setting;
 }
 
-void putValue(Setting& setting, std::wstring value, unsigned index) {
-    if (index == setting.values.size())
-        setting.values.push_back(std::move(value));
-    else
-        setting.values[index] = std::move(value);
+void putValue(Setting& setting, std::wstring_view value, unsigned index) {
+    setting.values.put(index, settings_tree::toUnits(value));
 }
 
 }  // namespace
@@ -86,14 +83,15 @@ ZString ZSettings::getStringSetting(const ZString& key, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
     const Setting* setting = settings_tree::findSetting(root(), key);
     if (!setting || index >= setting->values.size()) return ZString();
-    return ZString(setting->values[index]);
+    return settings_tree::toZString(setting->values[index]);
 }
 
 unsigned ZSettings::getUIntSetting(const ZString& key, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
     const Setting* setting = settings_tree::findSetting(root(), key);
     unsigned value = 0;
-    if (setting && index < setting->values.size()) ZString(setting->values[index]).get(value);
+    if (setting && index < setting->values.size())
+        settings_tree::parseUInt(setting->values[index], value);
     return value;
 }
 
@@ -117,8 +115,9 @@ void ZSettings::setStringSettings(const ZString& key, const std::vector<ZString>
     for (const ZString& value : values)
         if (setting.isUInt && !value.get(number))
             refuse(key, "value is not an unsigned 32-bit number");
-    std::vector<std::wstring> replacement(values.begin(), values.end());
-    setting.values.swap(replacement);
+    settings_tree::Values replacement;
+    for (const ZString& value : values) replacement.push_back(settings_tree::toUnits(value));
+    setting.values = std::move(replacement);
 }
 
 bool ZSettings::addStringSetting(const ZString& key, const ZString& type,
@@ -145,8 +144,15 @@ bool ZSettings::deleteSetting(const ZString& key) {
 bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
                              const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
-    Node read = settings_file::parse(fileName.toFileName());
-    // Parsing is complete before the store is touched, so a refused file changes nothing.
+    std::string name = fileName.toFileName();
+    Node read = settings_file::parse(name);
+    // Parsing and checking are complete before the store is touched, so a refused file changes
+    // nothing.
+    std::size_t targetDepth = settings_tree::splitPath(targetNode).size();
+    if (targetDepth + settings_tree::height(read) > settings_tree::kMaxDepth)
+        throw ZBaseException(fileName.withEscapedBytes() + L": below \"" + targetNode +
+                             L"\" its nodes would nest deeper than " +
+                             ZString(std::to_wstring(settings_tree::kMaxDepth)));
     settings_tree::merge(settings_tree::makeNode(root(), targetNode), std::move(read),
                          flag == createMissing);
     return true;

@@ -2,8 +2,11 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "SettingsTestSupport.h"
+#include "SettingsTree.h"
 #include "ZBaseException.h"
 
 using SettingsFile = SettingsTest;
@@ -28,6 +31,22 @@ const char kSample[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   </node>
 </settings>
 )";
+
+// The path of a node with depth nodes on it, each named n.
+ZString pathOfDepth(std::size_t depth) {
+    ZString path = L"n";
+    for (std::size_t i = 1; i < depth; ++i) path += L".n";
+    return path;
+}
+
+// A file whose one setting lies depth nodes deep.
+std::string nestedFile(std::size_t depth) {
+    std::string text = "<settings>";
+    for (std::size_t i = 0; i < depth; ++i) text += "<node name=\"n\">";
+    text += "<setting name=\"s\" type=\"DS_STRING\"><value>v</value></setting>";
+    for (std::size_t i = 0; i < depth; ++i) text += "</node>";
+    return text + "</settings>";
+}
 
 }  // namespace
 
@@ -58,6 +77,13 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
                             ZSettings::createMissing, ZString());
     ZString awkward = L"tab\tline\ncr\r<&>\"'\u00FC\U0001F600  ";
     addString(L"USER.Texts.plain", {awkward.c_str(), L"", L" lead and trail "});
+    // Long texts are decoded in slices; these put a slice's end at each byte of a character.
+    std::vector<ZString> longTexts;
+    for (const wchar_t* lead : {L"", L"x", L"xy"})
+        longTexts.push_back(ZString(lead) + ZString(std::wstring(300, L'\u20AC')) +
+                            ZString(L"\U0001F600 end"));
+    ZSettings::addStringSetting(L"USER.Texts.long", DS_STRING, nullptr, ZSettings::noCreation);
+    ZSettings::setStringSettings(L"USER.Texts.long", longTexts);
     ZString controls = L"bell\a";
     controls.push_back(wchar_t(0xD800));  // unpaired surrogate
     addString(L"USER.Texts.raw", {controls.c_str()});
@@ -69,6 +95,8 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
                             ZSettings::createMissing, ZString());
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 0), awkward);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.plain", 2), L" lead and trail ");
+    for (unsigned i = 0; i < longTexts.size(); ++i)
+        EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.long", i), longTexts[i]);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.Texts.raw", 0), controls);
     EXPECT_EQ(ZSettings::getStringSetting(ZString(L"USER.Odd\u0001name.s"), 0), L"v");
     EXPECT_EQ(snapshot(), first);
@@ -200,6 +228,78 @@ TEST_F(SettingsFile, BadFilesAreRefusedWholeWithFileLineAndColumn) {
             std::string message = error.what();
             EXPECT_EQ(message.rfind(file + c.position, 0), 0u) << c.what << ": " << message;
             EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        }
+        EXPECT_EQ(snapshot(), before) << c.what << " changed the store";
+    }
+}
+
+TEST_F(SettingsFile, SaveLoadSaveAtExactlyTheDepthLimit) {
+    const ZString deepest = pathOfDepth(settings_tree::kMaxDepth);
+    addString(deepest + L".s", {L"deep"});
+    std::string first = snapshot();
+    reset();
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("deep.xml", first)),
+                            ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(deepest + L".s", 0), L"deep");
+    EXPECT_EQ(snapshot(), first);
+
+    std::string subtree = dir.file("subtree.xml");
+    ZSettings::writeSettings(ZString::fromUtf8(subtree), deepest);
+    EXPECT_EQ(TempDir::read(subtree), first);
+
+    reset();
+    ZSettings::readSettings(ZString::fromUtf8(dir.write("below.xml", nestedFile(200))),
+                            ZSettings::createMissing, pathOfDepth(56));
+    EXPECT_EQ(ZSettings::getStringSetting(deepest + L".s", 0), L"v");
+}
+
+TEST_F(SettingsFile, OneNodeBeyondTheDepthLimitIsRefusedOnEveryPath) {
+    const std::size_t beyond = settings_tree::kMaxDepth + 1;
+    const std::string tooDeep = dir.write("too-deep.xml", nestedFile(beyond));
+    const std::string deepFile = dir.write("deep.xml", nestedFile(200));
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file",
+         [&] {
+             ZSettings::readSettings(ZString::fromUtf8(tooDeep), ZSettings::createMissing,
+                                     ZString());
+         },
+         "nested deeper than 256"},
+        {"merge below a target",
+         [&] {
+             ZSettings::readSettings(ZString::fromUtf8(deepFile), ZSettings::createMissing,
+                                     pathOfDepth(57));
+         },
+         "deeper than 256"},
+        {"setting key",
+         [&] {
+             ZSettings::addStringSetting(pathOfDepth(beyond) + L".s", DS_STRING, nullptr,
+                                         ZSettings::noCreation);
+         },
+         "nested too deep"},
+        {"handle", [&] { ZSNodeHandle{pathOfDepth(beyond)}; }, "nested too deep"},
+        {"sub-node of a handle",
+         [&] { ZSNodeHandle(pathOfDepth(settings_tree::kMaxDepth)).getSubNode(L"n"); },
+         "nested too deep"},
+        {"saving a subtree",
+         [&] {
+             ZSettings::writeSettings(ZString::fromUtf8(dir.file("out.xml")), pathOfDepth(beyond));
+         },
+         "nested too deep"},
+    };
+    addString(L"A.s", {L"before"});
+    const std::string before = snapshot();
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ZBaseException& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.what << ": " << error.what();
         }
         EXPECT_EQ(snapshot(), before) << c.what << " changed the store";
     }

@@ -40,6 +40,19 @@ TEST_F(SettingsStore, ValuesRoundTripByKeyAndHandle) {
     EXPECT_EQ(gui.getCountOfValues(L"MRU"), 2u);
 }
 
+TEST_F(SettingsStore, ReplacingAValueKeepsItsNeighbours) {
+    // Longer than 16 bits of length.
+    const std::wstring longValue(70000, L'x');
+    addString(L"N.s", {L"first", longValue.c_str(), L"third"});
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.s", 1), longValue);
+    ZSettings::setStringSetting(L"N.s", L"2", 1);
+    ZSettings::setStringSetting(L"N.s", longValue.c_str(), 0);
+    EXPECT_EQ(ZSettings::getCountOfValues(L"N.s"), 3u);
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.s", 0), longValue);
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.s", 1), L"2");
+    EXPECT_EQ(ZSettings::getStringSetting(L"N.s", 2), L"third");
+}
+
 TEST_F(SettingsStore, MissingSettingsReadAsEmptyWithoutThrowing) {
     addString(L"A.B.present", {L"x"});
     EXPECT_FALSE(ZSettings::existSetting(L"A.B.absent", true));
