@@ -34,3 +34,5 @@ class CommandSet {
 void addSettingsCommand(CLI::App& program, CommandSet& commands);
 // encrypt, decrypt: texts of the encrypted form of the settings.
 void addCryptCommands(CLI::App& program, CommandSet& commands);
+// show [WHAT] [--json]: what the library answers from the configuration.
+void addShowCommand(CLI::App& program, CommandSet& commands);

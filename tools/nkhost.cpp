@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     program.fallthrough();
     addHostOptions(program, options);
     CommandSet commands;
+    addShowCommand(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
     try {
