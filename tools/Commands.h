@@ -36,3 +36,5 @@ void addSettingsCommand(CLI::App& program, CommandSet& commands);
 void addCryptCommands(CLI::App& program, CommandSet& commands);
 // show [WHAT] [--json]: what the library answers from the configuration.
 void addShowCommand(CLI::App& program, CommandSet& commands);
+// check [--json]: the mistakes of the configuration.
+void addCheckCommand(CLI::App& program, CommandSet& commands);

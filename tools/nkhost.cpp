@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     addHostOptions(program, options);
     CommandSet commands;
     addShowCommand(program, commands);
+    addCheckCommand(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
     try {
