@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     CommandSet commands;
     addShowCommand(program, commands);
     addCheckCommand(program, commands);
+    addMenuItemCommand(program, commands);
+    addRecentCommands(program, commands);
+    addHelpCommands(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
     try {
