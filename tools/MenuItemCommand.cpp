@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "AfActionManager.h"
+#include "CMDIChildWnd.h"
+#include "CView.h"
 #include "Commands.h"
 #include "HostError.h"
 #include "HostProcess.h"
@@ -11,6 +13,26 @@
 namespace {
 
 const ZString kHiddenItems(L"STATION.SYSTEM.HideMenuItem");
+
+struct MenuItemOptions {
+    std::string key;
+    bool viewOpen = false;
+};
+
+// A project window with its view, active in the main frame while it lives.
+class OpenView {
+  public:
+    explicit OpenView(CMDIFrameWnd& mainFrame) {
+        m_child.Create(nullptr, L"RhineBridge.prj", WS_CHILD | WS_VISIBLE, RECT{}, &mainFrame, 0);
+        mainFrame.MDIActivate(&m_child);
+        m_view.Create(nullptr, L"Model", WS_CHILD | WS_VISIBLE, RECT{}, &m_child, 1);
+        m_child.SetActiveView(&m_view);
+    }
+
+  private:
+    CMDIChildWnd m_child;
+    CView m_view;
+};
 
 std::string quoted(const ZString& text) {
     return "\"" + printable(text) + "\"";
@@ -27,9 +49,16 @@ std::string reason(const ZString& key) {
     return "its deciding action " + quoted(action) + " decided";
 }
 
-int runMenuItem(HostProcess& host, const std::string& key) {
-    ZString item = ZString::fromUtf8(key);
-    bool shown = host.catalogue().usedActions().showMenuItem(item);
+bool isShown(HostProcess& host, const MenuItemOptions& options, const ZString& item) {
+    NKUsedActions& usedActions = host.catalogue().usedActions();
+    if (!options.viewOpen) return usedActions.showMenuItem(item);
+    OpenView view(host.mainFrame());
+    return usedActions.showMenuItem(item);
+}
+
+int runMenuItem(HostProcess& host, const MenuItemOptions& options) {
+    ZString item = ZString::fromUtf8(options.key);
+    bool shown = isShown(host, options, item);
     std::printf("%s: %s; %s.\n", quoted(item).c_str(), shown ? "shown" : "hidden",
                 reason(item).c_str());
     return kExitOk;
@@ -38,9 +67,11 @@ int runMenuItem(HostProcess& host, const std::string& key) {
 }  // namespace
 
 void addMenuItemCommand(CLI::App& program, CommandSet& commands) {
-    auto key = std::make_shared<std::string>();
-    CLI::App* command = commands.add(program, "menu-item",
-                                     "Whether the host shows the menu item KEY, and what decided.",
-                                     [key](HostProcess& host) { return runMenuItem(host, *key); });
-    command->add_option("KEY", *key, "The menu item's key, e.g. ViewZoomIn")->required();
+    auto options = std::make_shared<MenuItemOptions>();
+    CLI::App* command = commands.add(
+        program, "menu-item", "Whether the host shows the menu item KEY, and what decided.",
+        [options](HostProcess& host) { return runMenuItem(host, *options); });
+    command->add_option("KEY", options->key, "The menu item's key, e.g. ViewZoomIn")->required();
+    command->add_flag("--view-open", options->viewOpen,
+                      "Ask with a project window and its view open (none is by default)");
 }

@@ -115,27 +115,36 @@ TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
 
 struct MenuItemCase {
     std::string folder;
-    std::string key;
+    std::vector<std::string> item;
     std::string answer;
 };
 
 TEST(HostCommandsTest, MenuItemTellsWhetherTheItemIsShownAndWhatDecided) {
     const std::vector<MenuItemCase> cases = {
-        {kSamples, "FileNewProject", "\"FileNewProject\": shown; no rule hides it.\n"},
-        {kSamples, "AdminLicences",
+        {kSamples, {"FileNewProject"}, "\"FileNewProject\": shown; no rule hides it.\n"},
+        {kSamples,
+         {"AdminLicences"},
          "\"AdminLicences\": shown; its deciding action \"None\" decided.\n"},
-        {kSamples, "ViewZoomIn",
+        {kSamples,
+         {"ViewZoomIn"},
          "\"ViewZoomIn\": hidden; its deciding action \"NkIsViewOpenCondition\" decided.\n"},
-        {kSamples, "MacrosEdit",
+        {kSamples,
+         {"ViewZoomIn", "--view-open"},
+         "\"ViewZoomIn\": shown; its deciding action \"NkIsViewOpenCondition\" decided.\n"},
+        {kSamples,
+         {"MacrosEdit"},
          "\"MacrosEdit\": shown; its deciding action \"MacrosRecord\" "
          "decided.\n"},
-        {kSamples + "/broken", "ResultsEnvelope",
+        {kSamples + "/broken",
+         {"ResultsEnvelope"},
          "\"ResultsEnvelope\": hidden; its deciding action \"NkIsResultOpenCondition\" is not an "
          "action the host knows.\n"},
     };
     for (const MenuItemCase& item : cases) {
-        ProgramResult result = runProgram(onSamples(item.folder, {"menu-item", item.key}));
-        EXPECT_EQ(result.exitStatus, 0) << item.key;
+        std::vector<std::string> arguments = {"menu-item"};
+        arguments.insert(arguments.end(), item.item.begin(), item.item.end());
+        ProgramResult result = runProgram(onSamples(item.folder, arguments));
+        EXPECT_EQ(result.exitStatus, 0) << item.item.front();
         EXPECT_EQ(result.out, item.answer);
     }
 }
