@@ -58,10 +58,6 @@ std::string text(const ZString& value) {
     return printable(value);
 }
 
-std::string quoted(const ZString& value) {
-    return "\"" + printable(value) + "\"";
-}
-
 std::list<ZString> settingNames(const ZString& node) {
     std::list<ZString> names;
     ZSettings::getListOfSettings(names, ZSNodeHandle(node), false);

@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string quoted(const ZString& text) {
-    return "\"" + printable(text) + "\"";
-}
-
 std::string commandName(UINT command) {
     switch (command) {
         case HH_DISPLAY_TOPIC:
@@ -92,7 +88,7 @@ std::string printableWithTabs(const ZString& line) {
 HelpCalls::HelpCalls(Report report, AnswerBox answerBox)
     : m_report(std::move(report)), m_answerBox(std::move(answerBox)) {
     // The handler in place, the one HTML Help has in the host, goes on doing the work.
-    m_htmlHelp =
+    m_previousHtmlHelp =
         SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
             return htmlHelp(caller, file, command, data);
         });
@@ -104,7 +100,7 @@ HelpCalls::HelpCalls(Report report, AnswerBox answerBox)
 
 HelpCalls::~HelpCalls() {
     SetMessageBoxHandler(std::move(m_previousBox));
-    SetHtmlHelpHandler(std::move(m_htmlHelp));
+    SetHtmlHelpHandler(std::move(m_previousHtmlHelp));
 }
 
 std::string HelpCalls::windowName(HWND window) {
@@ -134,7 +130,7 @@ int HelpCalls::askOnTerminal(UINT type) {
 
 HWND HelpCalls::htmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
     ZString fileName(file);
-    HWND window = m_htmlHelp(caller, file, command, data);
+    HWND window = m_previousHtmlHelp(caller, file, command, data);
     m_lastFile = fileOnly(fileName);
     m_report("HtmlHelpW(caller " + windowName(caller) + ", file " + quoted(fileName) + ", " +
              commandName(command) + ", data " + dataOf(command, data) +

@@ -36,6 +36,7 @@ class HelpCalls {
     Report m_report;
     AnswerBox m_answerBox;
     ZString m_lastFile;
-    HtmlHelpHandler m_htmlHelp;
+    // The handlers these replace; HTML Help's goes on doing the work.
+    HtmlHelpHandler m_previousHtmlHelp;
     MessageBoxHandler m_previousBox;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "NKUsedActions.h"
 #include "ZString.h"
 

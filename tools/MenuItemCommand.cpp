@@ -34,10 +34,6 @@ class OpenView {
     CView m_view;
 };
 
-std::string quoted(const ZString& text) {
-    return "\"" + printable(text) + "\"";
-}
-
 // Why the item is shown or hidden: the rule the configuration holds for it, if any.
 std::string reason(const ZString& key) {
     ZString rule = kHiddenItems + L"." + key;
