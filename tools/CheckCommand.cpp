@@ -10,6 +10,7 @@
 #include "AfModule.h"
 #include "CUIntArray.h"
 #include "Commands.h"
+#include "HelpRequests.h"
 #include "HostError.h"
 #include "HostProcess.h"
 #include "NKShortTextManager.h"
@@ -19,7 +20,6 @@
 #include "Printable.h"
 #include "WinApi.h"
 #include "ZFileName.h"
-#include "ZOrbPath.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
 #include "ZStringTokenizer.h"
@@ -236,11 +236,6 @@ void checkProjectsCount(Findings& findings) {
                                 ", more than the 10 the list can show; it counts as 10"});
 }
 
-ZString belowBase(const ZString& file) {
-    ZString base = getOrbPath(true) + L"/";
-    return file.compare(0, base.size(), base) == 0 ? file.mid(base.size()) : file;
-}
-
 void checkHelpFile(HostProcess& host, const ZString& name, bool optional, bool mayBePath,
                    Findings& findings) {
     ZString setting = key(kHelp, name);
@@ -255,8 +250,8 @@ void checkHelpFile(HostProcess& host, const ZString& name, bool optional, bool m
     ZString file = isPath ? value : host.module().getHelpFileName(value);
     if (!ZFileName(file).existFile())
         findings.push_back({kHelp, name,
-                            quoted(value) + " names the help file " + quoted(belowBase(file)) +
-                                ", which does not exist"});
+                            quoted(value) + " names the help file " +
+                                quoted(help_requests::belowBase(file)) + ", which does not exist"});
 }
 
 void checkHelp(HostProcess& host, Findings& findings) {

@@ -7,6 +7,7 @@
 #include "HostProcess.h"
 #include "INKCallHelp.h"
 #include "NKHelp.h"
+#include "ZOrbPath.h"
 #include "ZSettings.h"
 
 namespace help_requests {
@@ -21,6 +22,11 @@ constexpr UINT kControlId = 1001;
 
 ZString mainFileBaseName() {
     return ZSettings::getStringSetting(kMainFileName, 0);
+}
+
+ZString belowBase(const ZString& file) {
+    ZString base = getOrbPath(true) + L"/";
+    return file.compare(0, base.size(), base) == 0 ? file.mid(base.size()) : file;
 }
 
 HWND context(HostProcess& host, DWORD contextId, const ZString& baseName) {

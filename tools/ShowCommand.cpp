@@ -20,7 +20,6 @@
 #include "Printable.h"
 #include "TextTable.h"
 #include "ZFileName.h"
-#include "ZOrbPath.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
 
@@ -183,9 +182,8 @@ Json recentProjects() {
 
 // The file a request opened last, below the base directory when it is there.
 Json requestFile(const ZString& file) {
-    ZString base = getOrbPath(true) + L"/";
-    ZString shownName = file.compare(0, base.size(), base) == 0 ? file.mid(base.size()) : file;
-    return {{"file", text(shownName)}, {"found", !file.isEmpty() && ZFileName(file).existFile()}};
+    return {{"file", text(help_requests::belowBase(file))},
+            {"found", !file.isEmpty() && ZFileName(file).existFile()}};
 }
 
 template <typename Request>
