@@ -34,3 +34,13 @@ class CommandSet {
 void addSettingsCommand(CLI::App& program, CommandSet& commands);
 // encrypt, decrypt: texts of the encrypted form of the settings.
 void addCryptCommands(CLI::App& program, CommandSet& commands);
+// show [WHAT] [--json]: what the library answers from the configuration.
+void addShowCommand(CLI::App& program, CommandSet& commands);
+// check [--json]: the mistakes of the configuration.
+void addCheckCommand(CLI::App& program, CommandSet& commands);
+// menu-item KEY: whether the host shows the item, and what decided.
+void addMenuItemCommand(CLI::App& program, CommandSet& commands);
+// recent open|pages|list|menu: the recent projects list.
+void addRecentCommands(CLI::App& program, CommandSet& commands);
+// help context|keyword|main|topic|error: one help request with its HTML Help calls and boxes.
+void addHelpCommands(CLI::App& program, CommandSet& commands);

@@ -43,9 +43,15 @@ HostProcess::HostProcess(const HostOptions& options)
 }
 
 HostProcess::~HostProcess() {
+    m_catalogue.reset();
     m_module.reset();
     m_library.reset();
     m_application.m_pMainWnd = nullptr;
+}
+
+HostCatalogue& HostProcess::catalogue() {
+    if (!m_catalogue) m_catalogue = std::make_unique<HostCatalogue>();
+    return *m_catalogue;
 }
 
 HostProcess::Resources::Resources()

@@ -5,6 +5,7 @@
 
 #include "CMDIFrameWnd.h"
 #include "CWinApp.h"
+#include "HostCatalogue.h"
 #include "HostFiles.h"
 #include "WinTypes.h"
 
@@ -33,6 +34,12 @@ class HostProcess {
 
     HostFiles& files() { return m_files; }
     CMDIFrameWnd& mainFrame() { return m_mainFrame; }
+    // The host's own resource module, the application's resource handle.
+    HINSTANCE resources() const { return m_resources.handle(); }
+    // The actions as the application sets them up, on first use.
+    HostCatalogue& catalogue();
+    // The library's module object, whose help file names the host's help requests use.
+    AfModule& module() { return m_module->module(); }
 
   private:
     // The host's own string resources, the application's resource handle while they live.
@@ -42,6 +49,8 @@ class HostProcess {
         Resources(const Resources&) = delete;
         Resources& operator=(const Resources&) = delete;
         ~Resources();
+
+        HINSTANCE handle() const { return m_handle; }
 
       private:
         HINSTANCE m_previous;
@@ -68,6 +77,8 @@ class HostProcess {
         StartedModule& operator=(const StartedModule&) = delete;
         ~StartedModule();
 
+        AfModule& module() { return *m_module; }
+
       private:
         AfModule* m_module;
     };
@@ -78,4 +89,6 @@ class HostProcess {
     HostFiles m_files;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<StartedModule> m_module;
+    // Goes before the module stops.
+    std::unique_ptr<HostCatalogue> m_catalogue;
 };

@@ -39,3 +39,7 @@ std::string printable(const ZString& text) {
     }
     return out + run.toUtf8();
 }
+
+std::string quoted(const ZString& text) {
+    return "\"" + printable(text) + "\"";
+}

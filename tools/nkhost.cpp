@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "HostProcess.h"
+#include "ZBaseException.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
     program.fallthrough();
     addHostOptions(program, options);
     CommandSet commands;
+    addShowCommand(program, commands);
+    addCheckCommand(program, commands);
+    addMenuItemCommand(program, commands);
+    addRecentCommands(program, commands);
+    addHelpCommands(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
     try {
@@ -88,6 +94,10 @@ int main(int argc, char** argv) {
     } catch (const HostError& error) {
         std::fprintf(stderr, "nkhost: %s.\n", error.what());
         return error.exitStatus();
+    } catch (ZBaseException& error) {
+        error.fixMessage();
+        std::fprintf(stderr, "nkhost: the settings store failed: %s.\n", error.what());
+        return kExitFailed;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "nkhost: the command failed: %s.\n", error.what());
         return kExitFailed;

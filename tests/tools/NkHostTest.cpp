@@ -70,6 +70,13 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
         {{"encrypt"}, "--password-file"},
         {{"decrypt", "--password-file", missing}, missing},
         {{"encrypt", "--password-file", empty}, empty},
+        {{"show", "bogus"}, "bogus"},
+        {{"check", "extra"}, "extra"},
+        {{"menu-item"}, "KEY"},
+        {{"recent"}, "recent"},
+        {{"recent", "open"}, "PATH"},
+        {{"help", "context", "F1"}, "F1"},
+        {{"help", "main", "browse"}, "browse"},
     };
     for (const UsageCase& usage : cases) {
         ProgramResult result = runProgram(usage.arguments, "text\n");
@@ -82,10 +89,22 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
 }
 
 TEST(NkHostTest, EveryCommandHasItsHelp) {
-    for (const char* command : {"settings", "encrypt", "decrypt"}) {
-        ProgramResult result = runProgram({command, "--help"});
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"settings"},
+                                               {"encrypt"},
+                                               {"decrypt"},
+                                               {"show"},
+                                               {"check"},
+                                               {"menu-item"},
+                                               {"recent", "open"},
+                                               {"recent", "menu"},
+                                               {"help", "error"}}) {
+        std::vector<std::string> arguments = command;
+        arguments.push_back("--help");
+        ProgramResult result = runProgram(arguments);
         EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_NE(result.out.find(std::string("Usage: nkhost ") + command), std::string::npos);
+        EXPECT_NE(result.out.find("Usage: nkhost " + command.front()), std::string::npos)
+            << result.out;
     }
     ProgramResult version = runProgram({"--version"});
     EXPECT_EQ(version.exitStatus, 0);

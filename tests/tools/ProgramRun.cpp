@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +27,14 @@ std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
     std::vector<char*> argv = argvOf(arguments);
     ::execv(argv[0], argv.data());
     ::_exit(127);
+}
+
+// Whether the process's arguments, as /proc shows them, begin with the program.
+bool startsWithProgram(const std::string& cmdline) {
+    std::ifstream in(cmdline, std::ios::binary);
+    std::string first;
+    std::getline(in, first, '\0');
+    return first == NKHOST_PROGRAM;
 }
 
 void makePipe(int ends[2]) {
@@ -99,12 +108,16 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments) {
     m_err = err[0];
 }
 
+// The kernel names the new program in /proc before it has put the arguments in place, so both
+// are waited for.
 bool StartedProgram::waitForExec() const {
-    std::string exe = "/proc/" + std::to_string(m_pid) + "/exe";
+    std::string proc = "/proc/" + std::to_string(m_pid);
     std::error_code error;
     std::filesystem::path program = std::filesystem::canonical(NKHOST_PROGRAM, error);
     for (int attempt = 0; attempt < 2000; ++attempt) {
-        if (std::filesystem::read_symlink(exe, error) == program) return true;
+        if (std::filesystem::read_symlink(proc + "/exe", error) == program &&
+            startsWithProgram(proc + "/cmdline"))
+            return true;
         ::usleep(1000);
     }
     return false;

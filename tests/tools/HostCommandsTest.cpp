@@ -1,0 +1,249 @@
+// The host program's view of the library: show, check, menu-item, recent and help, run as a
+// user runs them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "ProgramRun.h"
+#include "TempDir.h"
+
+namespace {
+
+const std::string kSamples = NKHOST_SAMPLE_DIR;
+const std::string kExpected = NKHOST_EXPECTED_DIR;
+
+std::vector<std::string> onSamples(const std::string& folder, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"--station", folder + "/station.xml", "--user", folder + "/user.xml"});
+    return arguments;
+}
+
+// A copy of the samples' user file, with the samples' station file and help files.
+class UserCopy {
+  public:
+    explicit UserCopy(const std::string& user = TempDir::read(kSamples + "/user.xml"))
+        : file(dir.write("user.xml", user)) {}
+
+    std::vector<std::string> with(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"--station", kSamples + "/station.xml", "--user", file,
+                                             "--base", kSamples});
+        return arguments;
+    }
+
+    TempDir dir;
+    std::string file;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        out.push_back(text.substr(from, end - from));
+    return out;
+}
+
+std::set<std::pair<std::string, std::string>> placesOf(const nlohmann::json& findings) {
+    std::set<std::pair<std::string, std::string>> places;
+    for (const nlohmann::json& finding : findings)
+        places.insert({finding["node"].get<std::string>(), finding["setting"].get<std::string>()});
+    return places;
+}
+
+TEST(HostCommandsTest, ShowOnTheSamplesGivesTheExpectedTextAndJson) {
+    std::string userBefore = TempDir::read(kSamples + "/user.xml");
+    ProgramResult text = runProgram(onSamples(kSamples, {"show"}));
+    EXPECT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.out, TempDir::read(kExpected + "/show.txt"));
+
+    ProgramResult json = runProgram(onSamples(kSamples, {"show", "--json"}));
+    EXPECT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(json.out),
+              nlohmann::ordered_json::parse(TempDir::read(kExpected + "/show.json")));
+    EXPECT_EQ(TempDir::read(kSamples + "/user.xml"), userBefore);
+}
+
+TEST(HostCommandsTest, ShowOfOneSectionIsThatPartOfTheWhole) {
+    nlohmann::json whole = nlohmann::json::parse(TempDir::read(kExpected + "/show.json"));
+    ProgramResult json = runProgram(onSamples(kSamples, {"show", "toolbars", "--json"}));
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    nlohmann::json part = nlohmann::json::parse(json.out);
+    EXPECT_EQ(part.size(), 1u);
+    EXPECT_EQ(part["toolbars"], whole["toolbars"]);
+}
+
+TEST(HostCommandsTest, CheckFindsNothingInTheSamples) {
+    ProgramResult text = runProgram(onSamples(kSamples, {"check"}));
+    EXPECT_EQ(text.exitStatus, 0) << text.out;
+    EXPECT_EQ(text.out, "No mistakes found.\n");
+    ProgramResult json = runProgram(onSamples(kSamples, {"check", "--json"}));
+    EXPECT_EQ(json.exitStatus, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["findings"], nlohmann::json::array());
+}
+
+TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
+    const std::set<std::pair<std::string, std::string>> mistakes = {
+        {"STATION.NKTools.UsedActions", "ID_TOOLS_MEASURE"},
+        {"STATION.NKTools.ActionCategory", "Loads"},
+        {"STATION.NKTools.ActionCategory", "33"},
+        {"STATION.NKTools.ActionCategory", "2 and 50"},
+        {"STATION.NKTools.UsedActions", "32885 and 32886"},
+        {"STATION.SYSTEM.HideMenuItem", "ResultsEnvelope"},
+        {"STATION.SYSTEM.Toolbars.SurveyBar", "ToolbarID"},
+        {"USER.SYSTEM.GUI", "MRU[1]"},
+        {"USER.SYSTEM.GUI", "LAST_PROJECTS_COUNT"},
+        {"USER.SYSTEM.GUI.HELP", "MAIN_FILE_NAME"},
+    };
+    std::string broken = kSamples + "/broken";
+    ProgramResult json = runProgram(onSamples(broken, {"check", "--json"}));
+    EXPECT_EQ(json.exitStatus, 1);
+    nlohmann::json findings = nlohmann::json::parse(json.out)["findings"];
+    EXPECT_EQ(findings.size(), mistakes.size());
+    EXPECT_EQ(placesOf(findings), mistakes);
+
+    ProgramResult text = runProgram(onSamples(broken, {"check"}));
+    EXPECT_EQ(text.exitStatus, 1);
+    std::vector<std::string> reported = lines(text.out);
+    ASSERT_EQ(reported.size(), mistakes.size() + 1);
+    EXPECT_EQ(reported.back(), "10 mistakes found.");
+    EXPECT_EQ(reported[0],
+              "STATION.NKTools.UsedActions, setting ID_TOOLS_MEASURE: the setting name is not a "
+              "number, so it is no command id and the library skips it.");
+}
+
+struct MenuItemCase {
+    std::string folder;
+    std::vector<std::string> item;
+    std::string answer;
+};
+
+TEST(HostCommandsTest, MenuItemTellsWhetherTheItemIsShownAndWhatDecided) {
+    const std::vector<MenuItemCase> cases = {
+        {kSamples, {"FileNewProject"}, "\"FileNewProject\": shown; no rule hides it.\n"},
+        {kSamples,
+         {"AdminLicences"},
+         "\"AdminLicences\": shown; its deciding action \"None\" decided.\n"},
+        {kSamples,
+         {"ViewZoomIn"},
+         "\"ViewZoomIn\": hidden; its deciding action \"NkIsViewOpenCondition\" decided.\n"},
+        {kSamples,
+         {"ViewZoomIn", "--view-open"},
+         "\"ViewZoomIn\": shown; its deciding action \"NkIsViewOpenCondition\" decided.\n"},
+        {kSamples,
+         {"MacrosEdit"},
+         "\"MacrosEdit\": shown; its deciding action \"MacrosRecord\" "
+         "decided.\n"},
+        {kSamples + "/broken",
+         {"ResultsEnvelope"},
+         "\"ResultsEnvelope\": hidden; its deciding action \"NkIsResultOpenCondition\" is not an "
+         "action the host knows.\n"},
+    };
+    for (const MenuItemCase& item : cases) {
+        std::vector<std::string> arguments = {"menu-item"};
+        arguments.insert(arguments.end(), item.item.begin(), item.item.end());
+        ProgramResult result = runProgram(onSamples(item.folder, arguments));
+        EXPECT_EQ(result.exitStatus, 0) << item.item.front();
+        EXPECT_EQ(result.out, item.answer);
+    }
+}
+
+TEST(HostCommandsTest, RecentOpenTwiceThenListKeepsTheLimitAndSavesWithABackup) {
+    UserCopy copy;
+    std::string before = TempDir::read(copy.file);
+    ASSERT_EQ(runProgram(copy.with({"recent", "open", "/work/Weir.prj"})).exitStatus, 0);
+    ProgramResult second = runProgram(copy.with({"recent", "open", "/work/Lock Gate.prj"}));
+    ASSERT_EQ(second.exitStatus, 0) << second.err;
+    ProgramResult list = runProgram(copy.with({"recent", "list"}));
+    EXPECT_EQ(list.exitStatus, 0);
+    EXPECT_EQ(list.out, second.out);
+    std::vector<std::string> rows = lines(list.out);
+    // Title, blank, header, rule, six projects (the limit), blank.
+    ASSERT_EQ(rows.size(), 11u) << list.out;
+    EXPECT_TRUE(std::regex_match(rows[4], std::regex("1 +/work/Lock Gate.prj")));
+    EXPECT_TRUE(std::regex_match(rows[5], std::regex("2 +/work/Weir.prj")));
+    EXPECT_TRUE(std::regex_match(rows[6], std::regex("3 +/home/anna/projects/Rhine Bridge/"
+                                                     "RhineBridge.prj +Model, Loads, Results")));
+    EXPECT_TRUE(
+        std::regex_match(rows[9], std::regex("6 +/srv/shared/templates/Footbridge.prj +Model")));
+    EXPECT_EQ(list.out.find("CarParkNorth"), std::string::npos) << "the oldest dropped out";
+    EXPECT_NE(TempDir::read(copy.file + ".bak"), before) << "the backup is the file before the "
+                                                            "last save";
+    EXPECT_NE(TempDir::read(copy.file + ".bak").find("/work/Weir.prj"), std::string::npos);
+}
+
+TEST(HostCommandsTest, RecentPagesAreRememberedForTheProject) {
+    UserCopy copy;
+    std::string project = "/home/anna/projects/Depot Hall/DepotHall.prj";
+    ProgramResult pages = runProgram(copy.with({"recent", "pages", project, "Model", "Results"}));
+    EXPECT_EQ(pages.exitStatus, 0) << pages.err;
+    EXPECT_NE(TempDir::read(copy.file).find("<value>" + project + "$Model$Results</value>"),
+              std::string::npos);
+    ProgramResult unknown = runProgram(copy.with({"recent", "pages", "/nowhere.prj", "Model"}));
+    EXPECT_EQ(unknown.exitStatus, 1);
+    EXPECT_NE(unknown.err.find("/nowhere.prj"), std::string::npos);
+}
+
+TEST(HostCommandsTest, RefusedRecentEntryLeavesTheFilesUntouched) {
+    UserCopy copy;
+    std::string before = TempDir::read(copy.file);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"recent", "open", "/work/Cost$Plan.prj"},
+          std::vector<std::string>{"recent", "pages", "/srv/shared/templates/Footbridge.prj",
+                                   "Model", "A$B"}}) {
+        ProgramResult result = runProgram(copy.with(command));
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.err.find("\"$\""), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(TempDir::read(copy.file), before);
+    EXPECT_FALSE(std::filesystem::exists(copy.file + ".bak"));
+}
+
+TEST(HostCommandsTest, RecentMenuShowsTheItemsInPlaceOfThePlaceholder) {
+    ProgramResult menu = runProgram(onSamples(kSamples, {"recent", "menu"}));
+    ASSERT_EQ(menu.exitStatus, 0) << menu.err;
+    std::vector<std::string> rows = lines(menu.out);
+    ASSERT_EQ(rows.size(), 17u) << menu.out;
+    EXPECT_TRUE(std::regex_match(rows[8], std::regex("4 +0 +\\(separator\\)")));
+    EXPECT_TRUE(std::regex_match(rows[9], std::regex("5 +57616 +&1 RhineBridge.prj")));
+    EXPECT_TRUE(std::regex_match(rows[13], std::regex("9 +57620 +&5 CarParkNorth.prj")));
+    EXPECT_TRUE(std::regex_match(rows[15], std::regex("11 +57665 +E&xit")));
+}
+
+TEST(HostCommandsTest, HelpRequestsShowTheirHtmlHelpCalls) {
+    ProgramResult error = runProgram(onSamples(kSamples, {"help", "error", "S000101"}));
+    ASSERT_EQ(error.exitStatus, 0) << error.err;
+    std::vector<std::string> calls = lines(error.out);
+    ASSERT_EQ(calls.size(), 3u) << error.out;
+    EXPECT_EQ(calls[0], "HtmlHelpW(caller none, file \"" + kSamples +
+                            "/help/EngDesk.chm>main\", HH_DISPLAY_TOPIC, data 0) = \"HTML Help "
+                            "main\"");
+    EXPECT_EQ(calls[1], "HtmlHelpW(caller \"HTML Help main\", file \"" + kSamples +
+                            "/help/EngDeskErrors.chm\", HH_KEYWORD_LOOKUP, data keywords "
+                            "\"S000101\", index when not found) = \"HTML Help \"");
+    EXPECT_EQ(calls[2], "Help window: \"HTML Help main\"");
+
+    ProgramResult tooShort = runProgram(onSamples(kSamples, {"help", "error", "S0001"}));
+    EXPECT_EQ(tooShort.out, "Help window: none\n");
+}
+
+TEST(HostCommandsTest, InfoModeQuestionIsAskedOnTheTerminal) {
+    std::string user = TempDir::read(kSamples + "/user.xml");
+    user.replace(user.find("<value>0</value>"), 16, "<value>1</value>");
+    for (const auto& [answer, opened] :
+         {std::pair<std::string, bool>{"no", false}, {"yes", true}}) {
+        UserCopy copy(user);
+        TerminalProgram program(copy.with({"help", "context", "0x2711"}));
+        std::string shown;
+        ASSERT_TRUE(program.readUntil("Answer (yes/no): ", shown)) << shown;
+        EXPECT_NE(shown.find("Soll Online-Hilfe angezeigt werden?"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Help ID: \t2711"), std::string::npos) << shown;
+        program.type(answer + "\n");
+        EXPECT_EQ(program.finish(shown), 0);
+        EXPECT_EQ(shown.find("HH_HELP_CONTEXT, data context 0x2711") != std::string::npos, opened)
+            << shown;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "WinHandlers.h"
+#include "ZString.h"
+
+// The HTML Help calls and message boxes of the help requests made while it lives: each is told
+// as one line of text, then HTML Help does what it does for the host (it opens a file only when
+// the file exists) and a box is answered by answerBox.
+class HelpCalls {
+  public:
+    using Report = std::function<void(const std::string& line)>;
+    using AnswerBox = std::function<int(const ZString& text, UINT type)>;
+
+    HelpCalls(Report report, AnswerBox answerBox);
+    HelpCalls(const HelpCalls&) = delete;
+    HelpCalls& operator=(const HelpCalls&) = delete;
+    ~HelpCalls();
+
+    // The file of the last HTML Help call, without the window type; empty when there was none.
+    const ZString& lastFile() const { return m_lastFile; }
+
+    // "none", or the window's text in quotes.
+    static std::string windowName(HWND window);
+    // The name as HTML Help reads it: without ">window" and without "::topic".
+    static ZString fileOnly(const ZString& file);
+    // Asks on the terminal when standard input is one; otherwise the box's default answer.
+    static int askOnTerminal(UINT type);
+
+  private:
+    HWND htmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
+    int messageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+
+    Report m_report;
+    AnswerBox m_answerBox;
+    ZString m_lastFile;
+    // The handlers these replace; HTML Help's goes on doing the work.
+    HtmlHelpHandler m_previousHtmlHelp;
+    MessageBoxHandler m_previousBox;
+};

@@ -1,0 +1,73 @@
+// menu-item: whether the host shows a menu item, and what decided.
+#include <cstdio>
+
+#include "AfActionManager.h"
+#include "CMDIChildWnd.h"
+#include "CView.h"
+#include "Commands.h"
+#include "HostError.h"
+#include "HostProcess.h"
+#include "Printable.h"
+#include "ZSettings.h"
+
+namespace {
+
+const ZString kHiddenItems(L"STATION.SYSTEM.HideMenuItem");
+
+struct MenuItemOptions {
+    std::string key;
+    bool viewOpen = false;
+};
+
+// A project window with its view, active in the main frame while it lives.
+class OpenView {
+  public:
+    explicit OpenView(CMDIFrameWnd& mainFrame) {
+        m_child.Create(nullptr, L"RhineBridge.prj", WS_CHILD | WS_VISIBLE, RECT{}, &mainFrame, 0);
+        mainFrame.MDIActivate(&m_child);
+        m_view.Create(nullptr, L"Model", WS_CHILD | WS_VISIBLE, RECT{}, &m_child, 1);
+        m_child.SetActiveView(&m_view);
+    }
+
+  private:
+    CMDIChildWnd m_child;
+    CView m_view;
+};
+
+// Why the item is shown or hidden: the rule the configuration holds for it, if any.
+std::string reason(const ZString& key) {
+    ZString rule = kHiddenItems + L"." + key;
+    if (key.find(L'.') != ZString::npos || !ZSettings::existSetting(rule, false))
+        return "no rule hides it";
+    ZString action = ZSettings::getStringSetting(rule, 0);
+    if (!AfActionManager::getInstance()->findAction(action, true))
+        return "its deciding action " + quoted(action) + " is not an action the host knows";
+    return "its deciding action " + quoted(action) + " decided";
+}
+
+bool isShown(HostProcess& host, const MenuItemOptions& options, const ZString& item) {
+    NKUsedActions& usedActions = host.catalogue().usedActions();
+    if (!options.viewOpen) return usedActions.showMenuItem(item);
+    OpenView view(host.mainFrame());
+    return usedActions.showMenuItem(item);
+}
+
+int runMenuItem(HostProcess& host, const MenuItemOptions& options) {
+    ZString item = ZString::fromUtf8(options.key);
+    bool shown = isShown(host, options, item);
+    std::printf("%s: %s; %s.\n", quoted(item).c_str(), shown ? "shown" : "hidden",
+                reason(item).c_str());
+    return kExitOk;
+}
+
+}  // namespace
+
+void addMenuItemCommand(CLI::App& program, CommandSet& commands) {
+    auto options = std::make_shared<MenuItemOptions>();
+    CLI::App* command = commands.add(
+        program, "menu-item", "Whether the host shows the menu item KEY, and what decided.",
+        [options](HostProcess& host) { return runMenuItem(host, *options); });
+    command->add_option("KEY", options->key, "The menu item's key, e.g. ViewZoomIn")->required();
+    command->add_flag("--view-open", options->viewOpen,
+                      "Ask with a project window and its view open (none is by default)");
+}

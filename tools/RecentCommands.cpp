@@ -1,0 +1,134 @@
+// recent: the recently used projects, as the host's File menu shows them and as opening a
+// project and leaving its pages change them. Changes are saved to the user file.
+#include <cstdio>
+#include <list>
+
+#include "CMenu.h"
+#include "Commands.h"
+#include "FileText.h"
+#include "HostError.h"
+#include "HostProcess.h"
+#include "NKMruProjects.h"
+#include "Printable.h"
+#include "TextTable.h"
+
+namespace {
+
+// The File menu of the host: the recent projects take the place of its placeholder item.
+constexpr UINT kFirstRecentId = 0xE110;
+struct MenuItem {
+    UINT id;  // 0: a separator
+    const wchar_t* label;
+};
+const MenuItem kFileMenu[] = {
+    {32771, L"&New Project"},
+    {32772, L"&Open Project..."},
+    {32773, L"&Save Project"},
+    {32775, L"&Close Project"},
+    {0, nullptr},
+    {kFirstRecentId, L"Recent Projects"},
+    {0, nullptr},
+    {57665, L"E&xit"},
+};
+
+struct RecentOptions {
+    std::string path;
+    std::vector<std::string> pages;
+};
+
+// "$" separates the path and pages of an entry, so a text holding one would be read back as
+// another project.
+ZString entryText(const std::string& text, const std::string& what) {
+    if (text.empty()) throw HostError(kExitUsage, "the " + what + " is empty");
+    if (text.find('$') != std::string::npos)
+        throw HostError(kExitUsage, "the " + what + " " + file_text::shown(text) +
+                                        " holds \"$\", which the recent projects list cannot "
+                                        "keep");
+    return ZString::fromFileName(text);
+}
+
+std::string joined(const std::list<ZString>& pages) {
+    std::string out;
+    for (const ZString& page : pages) out += (out.empty() ? "" : ", ") + printable(page);
+    return out;
+}
+
+int runList() {
+    std::list<ZString> projects;
+    NKMruProjects::getProjects(projects);
+    TextTable table("Recent projects", {"#", "Project", "Pages"});
+    int number = 0;
+    for (const ZString& path : projects) {
+        std::list<ZString> pages;
+        NKMruProjects::getPages(path, pages);
+        table.addRow({std::to_string(++number), printable(path), joined(pages)});
+    }
+    table.print("(none)");
+    return kExitOk;
+}
+
+int runOpen(HostProcess& host, const RecentOptions& options) {
+    ZString path = entryText(options.path, "project path");
+    if (!NKMruProjects::setProject(path))
+        throw HostError(kExitFailed, "the recent projects list could not be changed");
+    host.files().saveUser();
+    return runList();
+}
+
+int runPages(HostProcess& host, const RecentOptions& options) {
+    ZString path = entryText(options.path, "project path");
+    std::list<ZString> pages;
+    for (const std::string& page : options.pages) pages.push_back(entryText(page, "page"));
+    if (!NKMruProjects::setPages(path, pages))
+        throw HostError(kExitFailed,
+                        file_text::shown(options.path) + " is not among the recent projects");
+    host.files().saveUser();
+    return runList();
+}
+
+std::string labelAt(const CMenu& menu, UINT position) {
+    CString label;
+    menu.GetMenuString(position, label, MF_BYPOSITION);
+    return printable(ZString(label.str()));
+}
+
+int runMenu() {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (const MenuItem& item : kFileMenu)
+        item.label ? menu.AppendMenu(MF_STRING, item.id, item.label)
+                   : menu.AppendMenu(MF_SEPARATOR);
+    NKMruProjects::insertMenuItems(&menu, kFirstRecentId);
+    TextTable table("File menu", {"Position", "Id", "Label"});
+    for (UINT position = 0; position < menu.GetMenuItemCount(); ++position) {
+        std::string label = labelAt(menu, position);
+        UINT id = menu.GetMenuItemID(static_cast<int>(position));
+        table.addRow(
+            {std::to_string(position), std::to_string(id), label.empty() ? "(separator)" : label});
+    }
+    table.print("(empty)");
+    return kExitOk;
+}
+
+}  // namespace
+
+void addRecentCommands(CLI::App& program, CommandSet& commands) {
+    CLI::App* recent =
+        program.add_subcommand("recent", "The recently used projects and their pages.");
+    recent->require_subcommand(1);
+    auto options = std::make_shared<RecentOptions>();
+    CLI::App* open = commands.add(
+        *recent, "open", "Open the project PATH: it goes to the head of the list, without pages.",
+        [options](HostProcess& host) { return runOpen(host, *options); });
+    open->add_option("PATH", options->path, "The project's path")->required();
+    CLI::App* pages = commands.add(
+        *recent, "pages", "Remember the pages PAGE ... for the recent project PATH (none: clear).",
+        [options](HostProcess& host) { return runPages(host, *options); });
+    pages->add_option("PATH", options->path, "The project's path")->required();
+    pages->add_option("PAGE", options->pages, "The pages, in order");
+    commands.add(*recent, "list", "List the recent projects with their pages.",
+                 [](HostProcess&) { return runList(); });
+    commands.add(*recent, "menu",
+                 "Show the File menu as the recent projects leave it: positions, ids, labels.",
+                 [](HostProcess&) { return runMenu(); });
+}
