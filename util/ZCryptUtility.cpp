@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -114,11 +115,8 @@ constexpr PairTable kPairTable = makePairTable();
 void writeTextForm(const SecretBytes& cipher, ZString& out) {
     out.resize(2 * cipher.size());
     wchar_t* pair = out.data();
-    for (std::size_t i = 0; i < cipher.size(); ++i, pair += 2) {
-        const wchar_t* written = kPairTable.pairs[cipher[i]];
-        pair[0] = written[0];
-        pair[1] = written[1];
-    }
+    for (std::size_t i = 0; i < cipher.size(); ++i, pair += 2)
+        std::memcpy(pair, kPairTable.pairs[cipher[i]], sizeof kPairTable.pairs[0]);
 }
 
 // The value of each ASCII hex digit, -1 for any other character; as the first of a pair a blank
