@@ -105,6 +105,7 @@ TEST_F(CryptUtility, DecodingFollowsScanfHex) {
         {L"zz41", {0x00, 0x41}},                  // a group that does not parse gives 0
         {L" fF", {0x0f, 0x0f}},                   // "%x" reads "F" alone, any case
         {L"-1+a", {0xff, 0x0a}},                  // and takes a sign
+        {L"AB\t5", {0xab, 0x05}},                 // upper case, other white space
         {L"", {}},
     };
     for (const Case& c : cases) {
