@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing. Quiet when all are there.
+# Installs the Debian packages the build needs, and any named on the command line, when any is
+# missing. Quiet when all are there.
 set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     nettle-dev libicu-dev libexpat1-dev
+    "$@"
 )
 
 missing=()

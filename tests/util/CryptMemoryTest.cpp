@@ -1,100 +1,28 @@
-// The global allocation functions are replaced here: a chosen allocation fails, and each block
-// freed while secrets are watched is searched for them before it goes back.
+// Encryption under a failing allocator, and what the blocks it frees still hold.
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <string.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "ReferenceCrypto.h"
+#include "WatchedAllocations.h"
 #include "WinApi.h"
 #include "WinCrypt.h"
 #include "WinTestHooks.h"
 #include "ZCryptUtility.h"
 
-namespace {
-
-struct Secret {
-    const void* bytes;
-    std::size_t size;
-};
-
-struct Allocations {
-    unsigned failIn = 0;  // the failIn-th allocation from now fails; 0: none
-    bool failed = false;
-    const Secret* secrets = nullptr;
-    std::size_t secretCount = 0;
-    bool secretFreed = false;
-};
-
-Allocations g_allocations;
-
-void* allocate(std::size_t size) {
-    if (g_allocations.failIn > 0 && --g_allocations.failIn == 0) {
-        g_allocations.failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-
-void release(void* block) noexcept {
-    if (!block) return;
-    std::size_t size = malloc_usable_size(block);
-    for (std::size_t i = 0; i < g_allocations.secretCount; ++i) {
-        const Secret& secret = g_allocations.secrets[i];
-        if (memmem(block, size, secret.bytes, secret.size)) g_allocations.secretFreed = true;
-    }
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* block) noexcept {
-    release(block);
-}
-void operator delete[](void* block) noexcept {
-    release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    release(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    release(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    release(block);
-}
+namespace watch = watched_allocations;
 
 namespace {
 
 class CryptMemory : public ::testing::Test {
   protected:
-    void SetUp() override { win_test::resetCrypt(); }
+    void SetUp() override {
+        if (!watch::inPlace()) GTEST_SKIP() << "another allocator is in place (a memory checker)";
+        win_test::resetCrypt();
+    }
     void TearDown() override {
-        g_allocations = Allocations();
+        watch::reset();
         EXPECT_EQ(win_test::openCryptHandles(), 0u) << "every handle is released";
         win_test::resetCrypt();
     }
@@ -104,16 +32,15 @@ class CryptMemory : public ::testing::Test {
     template <class Operation, class Check>
     static unsigned failEachAllocation(Operation operation, Check check) {
         for (unsigned k = 1; k < 10000; ++k) {
-            g_allocations.failIn = k;
-            g_allocations.failed = false;
+            watch::failAllocation(k);
             bool result = false;
             try {
                 result = operation();
             } catch (...) {
                 ADD_FAILURE() << "an exception escaped at allocation " << k;
             }
-            bool failed = g_allocations.failed;
-            g_allocations.failIn = 0;
+            bool failed = watch::allocationFailed();
+            watch::failAllocation(0);
             check(failed, result, k);
             if (!failed) return k - 1;
         }
@@ -181,19 +108,18 @@ TEST_F(CryptMemory, NoFreedBufferHoldsPlainTextOrKey) {
             return std::vector<std::uint8_t>(key.begin(), key.end());
         }(),
     };
-    std::vector<Secret> secrets;
+    std::vector<watch::Secret> secrets;
     for (const auto& pattern : patterns) secrets.push_back({pattern.data(), pattern.size()});
 
     ZString form, back = L"an earlier result";
-    g_allocations.secrets = secrets.data();
-    g_allocations.secretCount = secrets.size();
+    watch::watchFreedBlocks(secrets.data(), secrets.size());
     bool encrypted = crypt.encryptString(plain, form, password);
     bool decrypted = crypt.decryptString(form, back, password);
-    g_allocations.secretCount = 0;
+    watch::watchFreedBlocks(nullptr, 0);
 
     ASSERT_TRUE(encrypted && decrypted);
     EXPECT_EQ(back, plain);
-    EXPECT_FALSE(g_allocations.secretFreed) << "a freed buffer still held a secret";
+    EXPECT_FALSE(watch::secretFreed()) << "a freed buffer still held a secret";
 }
 
 TEST_F(CryptMemory, CryptoCallsReportAFailedAllocation) {
