@@ -18,6 +18,13 @@ options=(
     --errors-for-leak-kinds=definite,indirect
     --num-callers=40
 )
+log=build/default/Testing/valgrind.log
+mkdir -p "$(dirname "$log")"
 ctest --test-dir build/default -j "$(nproc)" --output-on-failure -T memcheck \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
-    --overwrite MemoryCheckCommandOptions="${options[*]}" "$@"
+    --overwrite MemoryCheckCommandOptions="${options[*]}" "$@" | tee "$log"
+# CTest counts a test that valgrind found fault with but that passed (or skipped) as passed.
+if grep -q "Defects:" "$log"; then
+    echo "valgrind found defects: see build/default/Testing/Temporary/MemoryChecker.*.log" >&2
+    exit 1
+fi

@@ -46,16 +46,24 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string readLink(const std::string& fileName, const std::string& link, std::size_t size) {
+    std::string target(size + 1, '\0');
+    ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) refuseWithError(fileName, "cannot read the link " + link, errno);
+    // Empty, or changed since its size was taken.
+    if (length == 0 || static_cast<std::size_t>(length) > size)
+        refuseWithError(fileName, "cannot read the link " + link, EIO);
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
 // The file that saving to path replaces: links are followed, also to a file not yet there.
 std::string linkTarget(const std::string& fileName) {
     std::string path = fileName;
     for (int links = 0; links < kMaxLinks; ++links) {
         struct stat status {};
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-        ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0) refuseWithError(fileName, "cannot read the link " + path, errno);
-        target.resize(static_cast<std::size_t>(length));
+        std::string target = readLink(fileName, path, static_cast<std::size_t>(status.st_size));
         path = target.front() == '/' || path.find('/') == std::string::npos
                    ? target
                    : directoryOf(path) + "/" + target;
@@ -141,12 +149,13 @@ class TemporaryFile {
             m_fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         } while (m_fd < 0 && errno == EEXIST);
         if (m_fd < 0) refuseWithError(fileName, "cannot create a temporary file", errno);
-        if (flock(m_fd, LOCK_EX) != 0) fail("cannot lock the temporary file");
+        if (flock(m_fd, LOCK_EX) == 0) return;
+        int error = errno;
+        discard();
+        refuseWithError(fileName, "cannot lock the temporary file", error);
     }
     ~TemporaryFile() {
-        if (m_fd < 0) return;
-        ::close(m_fd);
-        if (!m_renamed) unlink(m_path.c_str());
+        if (m_fd >= 0) discard();
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -182,6 +191,13 @@ class TemporaryFile {
     }
 
   private:
+    // Removed while still locked, so that no other save takes it for abandoned meanwhile.
+    void discard() {
+        if (!m_renamed) unlink(m_path.c_str());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
     [[noreturn]] void fail(const std::string& step, int error = errno) {
         refuseWithError(m_fileName, step, error);
     }

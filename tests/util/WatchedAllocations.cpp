@@ -41,11 +41,12 @@ bool secretFreed() {
 }
 
 bool inPlace() {
-    // Called through a pointer, as other modules call it, so that no inlined copy answers.
+    // Called through pointers, as other modules call them, so that no inlined copy answers.
     void* (*volatile allocation)(std::size_t) = &::operator new;
+    void (*volatile deallocation)(void*) noexcept = &::operator delete;
     failAllocation(1);
     try {
-        ::operator delete(allocation(1));
+        deallocation(allocation(1));
     } catch (const std::bad_alloc&) {
     }
     bool failed = allocationFailed();
