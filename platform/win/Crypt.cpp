@@ -127,29 +127,27 @@ BOOL runRc4(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
 
 }  // namespace
 
-BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName, DWORD type,
-                          DWORD flags) {
-    return reportingNoMemory([&]() -> BOOL {
-        if (!provider) return fail(ERROR_INVALID_PARAMETER);
-        if (injectedFailure(CryptCall::AcquireContext)) return FALSE;
-        if (type != PROV_RSA_FULL) return fail(NTE_PROV_TYPE_NOT_DEF);
-        if (providerName && std::wstring(providerName) != MS_DEF_PROV_W)
-            return fail(NTE_KEYSET_NOT_DEF);
-        if (flags & ~CRYPT_NEWKEYSET) return fail(NTE_BAD_FLAGS);
-        std::wstring name = container ? container : L"";
-        bool exists = crypt().containers.count(name) > 0;
-        if (flags & CRYPT_NEWKEYSET) {
-            if (exists) return fail(NTE_EXISTS);
-            crypt().containers[name];
-        } else if (!exists) {
-            return fail(NTE_BAD_KEYSET);
-        }
-        auto object = std::make_unique<Object>();
-        object->kind = Kind::Context;
-        object->container = name;
-        *provider = add(std::move(object));
-        return TRUE;
-    });
+static BOOL acquireContext(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName,
+                           DWORD type, DWORD flags) {
+    if (!provider) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::AcquireContext)) return FALSE;
+    if (type != PROV_RSA_FULL) return fail(NTE_PROV_TYPE_NOT_DEF);
+    if (providerName && std::wstring(providerName) != MS_DEF_PROV_W)
+        return fail(NTE_KEYSET_NOT_DEF);
+    if (flags & ~CRYPT_NEWKEYSET) return fail(NTE_BAD_FLAGS);
+    std::wstring name = container ? container : L"";
+    bool exists = crypt().containers.count(name) > 0;
+    if (flags & CRYPT_NEWKEYSET) {
+        if (exists) return fail(NTE_EXISTS);
+        crypt().containers[name];
+    } else if (!exists) {
+        return fail(NTE_BAD_KEYSET);
+    }
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Context;
+    object->container = name;
+    *provider = add(std::move(object));
+    return TRUE;
 }
 
 BOOL CryptReleaseContext(HCRYPTPROV provider, DWORD flags) {
@@ -157,50 +155,44 @@ BOOL CryptReleaseContext(HCRYPTPROV provider, DWORD flags) {
     return destroy(provider, Kind::Context, ERROR_INVALID_HANDLE);
 }
 
-BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
-    return reportingNoMemory([&]() -> BOOL {
-        Object* context = find(provider, Kind::Context);
-        if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
-        if (injectedFailure(CryptCall::GetUserKey)) return FALSE;
-        const Container& container = crypt().containers[context->container];
-        bool present = keySpec == AT_SIGNATURE ? container.signature
-                                               : keySpec == AT_KEYEXCHANGE && container.exchange;
-        if (!present) return fail(NTE_NO_KEY);
-        return keyPairHandle(context->container, keySpec, key);
-    });
+static BOOL getUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
+    Object* context = find(provider, Kind::Context);
+    if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::GetUserKey)) return FALSE;
+    const Container& container = crypt().containers[context->container];
+    bool present = keySpec == AT_SIGNATURE ? container.signature
+                                           : keySpec == AT_KEYEXCHANGE && container.exchange;
+    if (!present) return fail(NTE_NO_KEY);
+    return keyPairHandle(context->container, keySpec, key);
 }
 
-BOOL CryptGenKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
-    return reportingNoMemory([&]() -> BOOL {
-        Object* context = find(provider, Kind::Context);
-        if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
-        if (injectedFailure(CryptCall::GenKey)) return FALSE;
-        if (algorithm != AT_SIGNATURE && algorithm != AT_KEYEXCHANGE) return fail(NTE_BAD_ALGID);
-        if (flags & ~CRYPT_EXPORTABLE) return fail(NTE_BAD_FLAGS);
-        Container& container = crypt().containers[context->container];
-        (algorithm == AT_SIGNATURE ? container.signature : container.exchange) = true;
-        return keyPairHandle(context->container, algorithm, key);
-    });
+static BOOL genKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
+    Object* context = find(provider, Kind::Context);
+    if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::GenKey)) return FALSE;
+    if (algorithm != AT_SIGNATURE && algorithm != AT_KEYEXCHANGE) return fail(NTE_BAD_ALGID);
+    if (flags & ~CRYPT_EXPORTABLE) return fail(NTE_BAD_FLAGS);
+    Container& container = crypt().containers[context->container];
+    (algorithm == AT_SIGNATURE ? container.signature : container.exchange) = true;
+    return keyPairHandle(context->container, algorithm, key);
 }
 
 BOOL CryptDestroyKey(HCRYPTKEY key) {
     return destroy(key, Kind::Key, NTE_BAD_KEY);
 }
 
-BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
-                     HCRYPTHASH* hash) {
-    return reportingNoMemory([&]() -> BOOL {
-        if (!find(provider, Kind::Context) || !hash) return fail(ERROR_INVALID_PARAMETER);
-        if (injectedFailure(CryptCall::CreateHash)) return FALSE;
-        if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
-        if (key != 0) return fail(NTE_BAD_KEY);
-        if (flags != 0) return fail(NTE_BAD_FLAGS);
-        auto object = std::make_unique<Object>();
-        object->kind = Kind::Hash;
-        md5_init(&object->md5);
-        *hash = add(std::move(object));
-        return TRUE;
-    });
+static BOOL createHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
+                       HCRYPTHASH* hash) {
+    if (!find(provider, Kind::Context) || !hash) return fail(ERROR_INVALID_PARAMETER);
+    if (injectedFailure(CryptCall::CreateHash)) return FALSE;
+    if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
+    if (key != 0) return fail(NTE_BAD_KEY);
+    if (flags != 0) return fail(NTE_BAD_FLAGS);
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Hash;
+    md5_init(&object->md5);
+    *hash = add(std::move(object));
+    return TRUE;
 }
 
 BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags) {
@@ -218,28 +210,26 @@ BOOL CryptDestroyHash(HCRYPTHASH hash) {
     return destroy(hash, Kind::Hash, NTE_BAD_HASH);
 }
 
-BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
-                    HCRYPTKEY* key) {
-    return reportingNoMemory([&]() -> BOOL {
-        Object* hash = find(baseData, Kind::Hash);
-        if (!find(provider, Kind::Context) || !key) return fail(ERROR_INVALID_PARAMETER);
-        if (!hash) return fail(NTE_BAD_HASH);
-        if (injectedFailure(CryptCall::DeriveKey)) return FALSE;
-        if (algorithm != CALG_RC4) return fail(NTE_BAD_ALGID);
-        DWORD bits = flags >> 16;
-        if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128))
-            return fail(NTE_BAD_FLAGS);
-        auto object = std::make_unique<Object>();
-        object->kind = Kind::Key;
-        // The digest is final once a key is derived from it; the hash takes no more data.
-        md5_ctx digest = hash->md5;
-        md5_digest(&digest, sizeof object->rc4Key, object->rc4Key);
-        explicit_bzero(&digest, sizeof digest);
-        arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
-        *key = add(std::move(object));
-        hash->hashFinished = true;
-        return TRUE;
-    });
+static BOOL deriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
+                      HCRYPTKEY* key) {
+    Object* hash = find(baseData, Kind::Hash);
+    if (!find(provider, Kind::Context) || !key) return fail(ERROR_INVALID_PARAMETER);
+    if (!hash) return fail(NTE_BAD_HASH);
+    if (injectedFailure(CryptCall::DeriveKey)) return FALSE;
+    if (algorithm != CALG_RC4) return fail(NTE_BAD_ALGID);
+    DWORD bits = flags >> 16;
+    if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128))
+        return fail(NTE_BAD_FLAGS);
+    auto object = std::make_unique<Object>();
+    object->kind = Kind::Key;
+    // The digest is final once a key is derived from it; the hash takes no more data.
+    md5_ctx digest = hash->md5;
+    md5_digest(&digest, sizeof object->rc4Key, object->rc4Key);
+    explicit_bzero(&digest, sizeof digest);
+    arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
+    *key = add(std::move(object));
+    hash->hashFinished = true;
+    return TRUE;
 }
 
 BOOL CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
@@ -253,6 +243,31 @@ BOOL CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE*
                   DWORD* length) {
     if (injectedFailure(CryptCall::Decrypt)) return FALSE;
     return runRc4(key, hash, final, flags, data, length);
+}
+
+// The calls that allocate.
+BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName, DWORD type,
+                          DWORD flags) {
+    return reportingNoMemory(
+        [&] { return acquireContext(provider, container, providerName, type, flags); });
+}
+
+BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
+    return reportingNoMemory([&] { return getUserKey(provider, keySpec, key); });
+}
+
+BOOL CryptGenKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
+    return reportingNoMemory([&] { return genKey(provider, algorithm, flags, key); });
+}
+
+BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
+                     HCRYPTHASH* hash) {
+    return reportingNoMemory([&] { return createHash(provider, algorithm, key, flags, hash); });
+}
+
+BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
+                    HCRYPTKEY* key) {
+    return reportingNoMemory([&] { return deriveKey(provider, algorithm, baseData, flags, key); });
 }
 
 namespace win_test {
