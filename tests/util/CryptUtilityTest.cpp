@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "ReferenceCrypto.h"
 #include "WinCrypt.h"
 #include "WinTestHooks.h"
@@ -112,6 +114,21 @@ TEST_F(CryptUtility, DecodingFollowsScanfHex) {
         ZString out = L"stale";
         EXPECT_TRUE(crypt.decryptString(c.form, out, L"secret")) << ZString(c.form).toUtf8();
         EXPECT_EQ(out, plainOf(c.cipher, L"secret")) << ZString(c.form).toUtf8();
+    }
+}
+
+TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
+    ZCryptUtility crypt;
+    const std::wstring characters = L" \t0123456789abcdefABCDEFxX+-gz\u00E9";
+    for (wchar_t first : characters) {
+        for (wchar_t second : characters) {
+            const wchar_t pair[3] = {first, second, L'\0'};
+            unsigned value = 0;
+            std::uint8_t byte = std::swscanf(pair, L"%x", &value) == 1 ? value & 0xFF : 0;
+            ZString out;
+            ASSERT_TRUE(crypt.decryptString(pair, out, L"secret"));
+            EXPECT_EQ(out, plainOf({byte}, L"secret")) << ZString(pair).toUtf8();
+        }
     }
 }
 
