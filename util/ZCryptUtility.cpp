@@ -10,6 +10,10 @@
 #include "WinApi.h"
 #include "WinCrypt.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr ZString::size_type kMaxPlainText = 1000;
@@ -112,11 +116,71 @@ constexpr PairTable makePairTable() {
 
 constexpr PairTable kPairTable = makePairTable();
 
+#if defined(__SSE2__)
+// Eight cipher bytes, sixteen characters of the text form, at a time.
+constexpr std::size_t kPairsPerStep = 8;
+static_assert(sizeof(wchar_t) == 4, "a text form character fills a 32-bit lane");
+
+// The first character of each pair: the low byte of each 16-bit lane.
+__m128i firstOfPairs() {
+    return _mm_set1_epi16(0x00FF);
+}
+
+void writeStep(const BYTE* bytes, wchar_t* text) {
+    __m128i value = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    __m128i nibble = _mm_set1_epi8(0x0F);
+    __m128i digits = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(value, 4), nibble),
+                                       _mm_and_si128(value, nibble));
+    __m128i letters =
+        _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+    __m128i written = _mm_add_epi8(_mm_add_epi8(digits, _mm_set1_epi8('0')), letters);
+    __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(digits, _mm_setzero_si128()), firstOfPairs());
+    written =
+        _mm_or_si128(_mm_andnot_si128(blank, written), _mm_and_si128(blank, _mm_set1_epi8(' ')));
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_unpacklo_epi8(written, zero), high = _mm_unpackhi_epi8(written, zero);
+    auto* out = reinterpret_cast<__m128i*>(text);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+}
+
+// Reads sixteen characters as eight pairs as encryptString writes them; false, and nothing
+// written, when one is in another form.
+bool readStep(const wchar_t* text, BYTE* bytes) {
+    auto* in = reinterpret_cast<const __m128i*>(text);
+    // A character outside 0 to 255 saturates to 0 or 255: neither a digit nor a blank.
+    __m128i units =
+        _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                         _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+    __m128i decimal = _mm_sub_epi8(units, _mm_set1_epi8('0'));
+    __m128i isDecimal = _mm_cmpeq_epi8(_mm_min_epu8(decimal, _mm_set1_epi8(9)), decimal);
+    __m128i letter = _mm_sub_epi8(_mm_or_si128(units, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    __m128i isBlank = _mm_and_si128(_mm_cmpeq_epi8(units, _mm_set1_epi8(' ')), firstOfPairs());
+    __m128i written = _mm_or_si128(_mm_or_si128(isDecimal, isLetter), isBlank);
+    if (_mm_movemask_epi8(written) != 0xFFFF) return false;
+    __m128i digits = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                  _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    // Each 16-bit lane holds one pair: its first digit in the low byte, its second in the high.
+    __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(digits, firstOfPairs()), 4),
+                                 _mm_srli_epi16(digits, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(pairs, pairs));
+    return true;
+}
+#endif
+
 void writeTextForm(const SecretBytes& cipher, ZString& out) {
     out.resize(2 * cipher.size());
-    wchar_t* pair = out.data();
-    for (std::size_t i = 0; i < cipher.size(); ++i, pair += 2)
-        std::memcpy(pair, kPairTable.pairs[cipher[i]], sizeof kPairTable.pairs[0]);
+    wchar_t* text = out.data();
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    for (; done + kPairsPerStep <= cipher.size(); done += kPairsPerStep)
+        writeStep(cipher.data() + done, text + 2 * done);
+#endif
+    for (std::size_t i = done; i < cipher.size(); ++i)
+        std::memcpy(text + 2 * i, kPairTable.pairs[cipher[i]], sizeof kPairTable.pairs[0]);
 }
 
 // The value of each ASCII hex digit, -1 for any other character; as the first of a pair a blank
@@ -172,9 +236,14 @@ std::size_t cipherSize(const ZString& textForm) {
 // Each group of two characters as a byte; a last single character is a group of its own.
 void readTextForm(const ZString& textForm, SecretBytes& cipher) {
     const wchar_t* text = textForm.data();
-    std::size_t pairs = textForm.size() / 2;
+    std::size_t pairs = textForm.size() / 2, done = 0;
     BYTE* byte = cipher.data();
-    for (std::size_t i = 0; i < pairs; ++i) byte[i] = decodePair(text[2 * i], text[2 * i + 1]);
+#if defined(__SSE2__)
+    // Until a pair in another form; from there on each pair is read on its own.
+    while (done + kPairsPerStep <= pairs && readStep(text + 2 * done, byte + done))
+        done += kPairsPerStep;
+#endif
+    for (std::size_t i = done; i < pairs; ++i) byte[i] = decodePair(text[2 * i], text[2 * i + 1]);
     if (textForm.size() % 2 != 0) byte[pairs] = scanGroup(text[2 * pairs], L'\0');
 }
 

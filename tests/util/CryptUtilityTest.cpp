@@ -61,6 +61,8 @@ TEST_F(CryptUtility, KnownAnswers) {
         EXPECT_EQ(out, reference::encrypt(c.text, c.password));
         EXPECT_EQ(out.size(), 4 * c.text.size());
     }
+    ASSERT_TRUE(crypt.encryptString(textOf(333), out, L"long"));
+    EXPECT_EQ(out, reference::encrypt(textOf(333), L"long"));
 }
 
 TEST_F(CryptUtility, RoundTripsAndLimits) {
@@ -119,7 +121,9 @@ TEST_F(CryptUtility, DecodingFollowsScanfHex) {
 
 TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
     ZCryptUtility crypt;
-    const std::wstring characters = L" \t0123456789abcdefABCDEFxX+-gz\u00E9";
+    const std::wstring characters = L" \t0123456789abcdefABCDEFxX+-gz\u00E9\u0130\uFF41";
+    // Each pair among written ones, alone and at the twelfth of seventeen pairs.
+    const std::size_t before = 11, after = 5;
     for (wchar_t first : characters) {
         for (wchar_t second : characters) {
             const wchar_t pair[3] = {first, second, L'\0'};
@@ -128,6 +132,13 @@ TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
             ZString out;
             ASSERT_TRUE(crypt.decryptString(pair, out, L"secret"));
             EXPECT_EQ(out, plainOf({byte}, L"secret")) << ZString(pair).toUtf8();
+
+            std::wstring form =
+                std::wstring(2 * before, L'7') + pair + std::wstring(2 * after, L'7');
+            reference::Bytes cipher(before + 1 + after, 0x77);
+            cipher[before] = byte;
+            ASSERT_TRUE(crypt.decryptString(form, out, L"secret"));
+            EXPECT_EQ(out, plainOf(cipher, L"secret")) << ZString(pair).toUtf8();
         }
     }
 }
