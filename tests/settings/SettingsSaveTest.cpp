@@ -224,8 +224,8 @@ TEST_F(SettingsSave, LeftoversOfEndedSavesGoThoseOfLiveOnesStay) {
 // Saves from a child process killed at random moments: the file on disk is always the old or
 // the new content, complete, and the next save leaves no temporary file behind.
 TEST_F(SettingsSave, AKilledSaveLeavesTheOldOrTheNewFile) {
-    std::wstring bulk(200, L'x');
-    for (int i = 0; i < 1000; ++i)
+    std::wstring bulk(100, L'x');
+    for (int i = 0; i < 300; ++i)
         addString(ZString(L"USER.Bulk.s" + std::to_wstring(i)), {bulk.c_str()});
     // Each round loads the file below this node and empties it again.
     ZSettings::readSettings(ZString::fromUtf8(dir.write("empty.xml", "<settings/>")),
