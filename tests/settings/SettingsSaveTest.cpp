@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -259,14 +260,17 @@ TEST_F(SettingsSave, AKilledSaveLeavesTheOldOrTheNewFile) {
         waitpid(runChild(), nullptr, 0);
         return std::chrono::steady_clock::now() - start;
     };
-    auto longest = std::max({lifetime(), lifetime(), lifetime()});
+    // Kill moments spread over a typical save, so that nearly every round kills one.
+    std::array<std::chrono::steady_clock::duration, 3> lifetimes = {lifetime(), lifetime(),
+                                                                    lifetime()};
+    std::sort(lifetimes.begin(), lifetimes.end());
 
     std::random_device seeds;
     unsigned seed = seeds();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(longest).count());
+        0, std::chrono::duration_cast<std::chrono::microseconds>(lifetimes[1]).count());
     int kills = 0;
     for (int round = 0; round < 3000 && kills < 300; ++round) {
         addString(L"USER.version", {L"old"});
