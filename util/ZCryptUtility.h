@@ -21,10 +21,13 @@ class NK_EXPORT ZCryptUtility : public ZObject {
     ~ZCryptUtility() override;
 
     // At most 1000 characters. out is empty unless the result is true.
-    bool encryptString(const ZString& plainText, ZString& out, const ZString& password) const;
+    bool encryptString(const ZString& plainText, ZString& out,
+                       const ZString& password) const noexcept;
     // A text form of at most 4000 characters, as encryptString makes them. Too long, or no
-    // service: false and out unchanged. Another failure of the service: false and out empty.
-    bool decryptString(const ZString& textForm, ZString& out, const ZString& password) const;
+    // service: false and out unchanged. Another failure (of the service, or of memory): false
+    // and out empty.
+    bool decryptString(const ZString& textForm, ZString& out,
+                       const ZString& password) const noexcept;
 
   private:
     bool setupCryptoClient();

@@ -344,39 +344,4 @@ std::string format(const Node& root, std::wstring_view nodePath) {
     return out;
 }
 
-namespace {
-
-bool writeAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-}  // namespace
-
-void saveAtomically(const std::string& fileName, const std::string& text) {
-    std::string temporary = fileName + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) fail(shown(fileName) + ": cannot create a temporary file: " + std::strerror(errno));
-    struct stat existing {};
-    fchmod(fd, stat(fileName.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), fileName.c_str()) == 0) return;
-    if (ok) error = errno;
-    std::remove(temporary.c_str());
-    fail(shown(fileName) + ": cannot save: " + std::strerror(error));
-}
-
 }  // namespace settings_file

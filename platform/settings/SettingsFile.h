@@ -17,8 +17,10 @@ NK_EXPORT settings_tree::Node parseText(const std::string& text, const std::stri
 
 // The document for the node at nodePath, wrapped in its parent nodes.
 NK_EXPORT std::string format(const settings_tree::Node& root, std::wstring_view nodePath);
-// Writes text to a temporary file beside fileName, flushes it to disk and renames it over
-// fileName; throws ZBaseException and leaves any previous file intact on failure.
+// Writes text to a temporary file beside fileName (beside the file a link points to), flushes it
+// to disk, renames it over that file and flushes the directory. A new file gets the mode the
+// umask gives, an existing one keeps its mode; a file the user may not write is not replaced.
+// Throws ZBaseException and leaves any previous file intact on failure.
 void saveAtomically(const std::string& fileName, const std::string& text);
 
 }  // namespace settings_file

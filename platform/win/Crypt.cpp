@@ -31,6 +31,7 @@ struct Object {
     DWORD keySpec = 0;  // of a key pair; 0 for a session key
     std::uint8_t rc4Key[MD5_DIGEST_SIZE]{};
     arcfour_ctx rc4{};
+    bool streamUsed = false;  // a final block ended the stream: the next message starts it anew
 
     ~Object() {
         // Key material does not outlive its handle.
@@ -75,6 +76,16 @@ bool injectedFailure(CryptCall call) {
     return false;
 }
 
+// The API reports a failed allocation as NTE_NO_MEMORY; it throws nothing.
+template <class Call>
+BOOL reportingNoMemory(Call call) noexcept {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return fail(NTE_NO_MEMORY);
+    }
+}
+
 UINT_PTR add(std::unique_ptr<Object> object) {
     UINT_PTR handle = ++crypt().lastHandle;
     crypt().objects.emplace(handle, std::move(object));
@@ -108,15 +119,16 @@ BOOL runRc4(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
     if (hash != 0) return fail(NTE_BAD_HASH);
     if (flags != 0) return fail(NTE_BAD_FLAGS);
     if (!length || (*length > 0 && !data)) return fail(ERROR_INVALID_PARAMETER);
+    if (object->streamUsed) arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
     arcfour_crypt(&object->rc4, *length, data, data);
-    if (final) arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
+    object->streamUsed = final;
     return TRUE;
 }
 
 }  // namespace
 
-BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName, DWORD type,
-                          DWORD flags) {
+static BOOL acquireContext(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName,
+                           DWORD type, DWORD flags) {
     if (!provider) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::AcquireContext)) return FALSE;
     if (type != PROV_RSA_FULL) return fail(NTE_PROV_TYPE_NOT_DEF);
@@ -143,7 +155,7 @@ BOOL CryptReleaseContext(HCRYPTPROV provider, DWORD flags) {
     return destroy(provider, Kind::Context, ERROR_INVALID_HANDLE);
 }
 
-BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
+static BOOL getUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
     Object* context = find(provider, Kind::Context);
     if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::GetUserKey)) return FALSE;
@@ -154,7 +166,7 @@ BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
     return keyPairHandle(context->container, keySpec, key);
 }
 
-BOOL CryptGenKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
+static BOOL genKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
     Object* context = find(provider, Kind::Context);
     if (!context || !key) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::GenKey)) return FALSE;
@@ -169,8 +181,8 @@ BOOL CryptDestroyKey(HCRYPTKEY key) {
     return destroy(key, Kind::Key, NTE_BAD_KEY);
 }
 
-BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
-                     HCRYPTHASH* hash) {
+static BOOL createHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
+                       HCRYPTHASH* hash) {
     if (!find(provider, Kind::Context) || !hash) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::CreateHash)) return FALSE;
     if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
@@ -198,8 +210,8 @@ BOOL CryptDestroyHash(HCRYPTHASH hash) {
     return destroy(hash, Kind::Hash, NTE_BAD_HASH);
 }
 
-BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
-                    HCRYPTKEY* key) {
+static BOOL deriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
+                      HCRYPTKEY* key) {
     Object* hash = find(baseData, Kind::Hash);
     if (!find(provider, Kind::Context) || !key) return fail(ERROR_INVALID_PARAMETER);
     if (!hash) return fail(NTE_BAD_HASH);
@@ -214,9 +226,9 @@ BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, 
     md5_ctx digest = hash->md5;
     md5_digest(&digest, sizeof object->rc4Key, object->rc4Key);
     explicit_bzero(&digest, sizeof digest);
-    hash->hashFinished = true;
     arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
     *key = add(std::move(object));
+    hash->hashFinished = true;
     return TRUE;
 }
 
@@ -231,6 +243,31 @@ BOOL CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE*
                   DWORD* length) {
     if (injectedFailure(CryptCall::Decrypt)) return FALSE;
     return runRc4(key, hash, final, flags, data, length);
+}
+
+// The calls that allocate.
+BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName, DWORD type,
+                          DWORD flags) {
+    return reportingNoMemory(
+        [&] { return acquireContext(provider, container, providerName, type, flags); });
+}
+
+BOOL CryptGetUserKey(HCRYPTPROV provider, DWORD keySpec, HCRYPTKEY* key) {
+    return reportingNoMemory([&] { return getUserKey(provider, keySpec, key); });
+}
+
+BOOL CryptGenKey(HCRYPTPROV provider, ALG_ID algorithm, DWORD flags, HCRYPTKEY* key) {
+    return reportingNoMemory([&] { return genKey(provider, algorithm, flags, key); });
+}
+
+BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD flags,
+                     HCRYPTHASH* hash) {
+    return reportingNoMemory([&] { return createHash(provider, algorithm, key, flags, hash); });
+}
+
+BOOL CryptDeriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData, DWORD flags,
+                    HCRYPTKEY* key) {
+    return reportingNoMemory([&] { return deriveKey(provider, algorithm, baseData, flags, key); });
 }
 
 namespace win_test {

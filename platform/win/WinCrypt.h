@@ -5,7 +5,8 @@
 #include "WinTypes.h"
 
 // The CryptoAPI subset of this platform: the RSA-full provider type with MD5 hashes and RC4 keys
-// derived from them. Key containers live in the process. Failures set GetLastError.
+// derived from them. Key containers live in the process. Failures set GetLastError; a failed
+// allocation gives NTE_NO_MEMORY.
 using HCRYPTPROV = UINT_PTR;
 using HCRYPTHASH = UINT_PTR;
 using HCRYPTKEY = UINT_PTR;
@@ -27,6 +28,7 @@ constexpr DWORD NTE_BAD_KEY = 0x80090003;
 constexpr DWORD NTE_BAD_ALGID = 0x80090008;
 constexpr DWORD NTE_BAD_FLAGS = 0x80090009;
 constexpr DWORD NTE_BAD_HASH_STATE = 0x8009000C;
+constexpr DWORD NTE_NO_MEMORY = 0x8009000E;
 constexpr DWORD NTE_NO_KEY = 0x8009000D;
 constexpr DWORD NTE_EXISTS = 0x8009000F;
 constexpr DWORD NTE_BAD_PROV_TYPE = 0x80090014;

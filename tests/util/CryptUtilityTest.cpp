@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "ReferenceCrypto.h"
 #include "WinCrypt.h"
 #include "WinTestHooks.h"
@@ -59,6 +61,8 @@ TEST_F(CryptUtility, KnownAnswers) {
         EXPECT_EQ(out, reference::encrypt(c.text, c.password));
         EXPECT_EQ(out.size(), 4 * c.text.size());
     }
+    ASSERT_TRUE(crypt.encryptString(textOf(333), out, L"long"));
+    EXPECT_EQ(out, reference::encrypt(textOf(333), L"long"));
 }
 
 TEST_F(CryptUtility, RoundTripsAndLimits) {
@@ -105,6 +109,7 @@ TEST_F(CryptUtility, DecodingFollowsScanfHex) {
         {L"zz41", {0x00, 0x41}},                  // a group that does not parse gives 0
         {L" fF", {0x0f, 0x0f}},                   // "%x" reads "F" alone, any case
         {L"-1+a", {0xff, 0x0a}},                  // and takes a sign
+        {L"AB\t5", {0xab, 0x05}},                 // upper case, other white space
         {L"", {}},
     };
     for (const Case& c : cases) {
@@ -125,6 +130,30 @@ TEST_F(CryptUtility, AnElementAboveFFFFIsEncryptedAsItsSurrogatePair) {
     EXPECT_EQ(form, reference::encrypt(pair, {L'p', wchar_t(0xD83D), wchar_t(0xDD11)}));
     ASSERT_TRUE(crypt.decryptString(form, out, password));
     EXPECT_EQ(out, ZString(pair));
+}
+
+TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
+    ZCryptUtility crypt;
+    const std::wstring characters = L" \t0123456789abcdefABCDEFxX+-gz\u00E9\u0130\uFF41";
+    // Each pair among written ones, alone and at the twelfth of seventeen pairs.
+    const std::size_t before = 11, after = 5;
+    for (wchar_t first : characters) {
+        for (wchar_t second : characters) {
+            const wchar_t pair[3] = {first, second, L'\0'};
+            unsigned value = 0;
+            std::uint8_t byte = std::swscanf(pair, L"%x", &value) == 1 ? value & 0xFF : 0;
+            ZString out;
+            ASSERT_TRUE(crypt.decryptString(pair, out, L"secret"));
+            EXPECT_EQ(out, plainOf({byte}, L"secret")) << ZString(pair).toUtf8();
+
+            std::wstring form =
+                std::wstring(2 * before, L'7') + pair + std::wstring(2 * after, L'7');
+            reference::Bytes cipher(before + 1 + after, 0x77);
+            cipher[before] = byte;
+            ASSERT_TRUE(crypt.decryptString(form, out, L"secret"));
+            EXPECT_EQ(out, plainOf(cipher, L"secret")) << ZString(pair).toUtf8();
+        }
+    }
 }
 
 TEST_F(CryptUtility, WrongPasswordDecryptsToAnotherText) {
