@@ -62,10 +62,20 @@ void NKMenuSettings::writeMenuSettings() const {
             __FILE__, __LINE__);
         return;
     }
+    // The node as it is, put back should the store fail part way through the rewrite. A node
+    // that cannot be read whole is not rewritten.
+    const NKMenuSettings stored;
+    if (stored.m_readStoppedEarly) return;
+    if (!tryWriteMenus()) stored.tryWriteMenus();
+}
+
+bool NKMenuSettings::tryWriteMenus() const {
     try {
         writeMenus();
+        return true;
     } catch (ZBaseException& error) {
         error.fixMessage();
+        return false;
     }
 }
 

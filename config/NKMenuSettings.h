@@ -27,11 +27,13 @@ class NK_EXPORT NKMenuSettings : public ZObject {
     bool getMenuNames(CStringArray& names) const;
     // A snapshot whose reading was cut short by the store leaves the node as it is: it does not
     // know the menus it missed, and rewriting the node would delete them.
+    // A store failure part way through puts the node back as it was.
     void writeMenuSettings() const;
 
   private:
     void readMenus();
     void writeMenus() const;
+    bool tryWriteMenus() const;
 
     std::map<ZString, MENU_DATA> menus;
     bool m_readStoppedEarly = false;

@@ -90,10 +90,20 @@ void NKToolbarsSettings::writeToolbarSettings() const {
             __FILE__, __LINE__);
         return;
     }
+    // The node as it is, put back should the store fail part way through the rewrite. A node
+    // that cannot be read whole is not rewritten.
+    const NKToolbarsSettings stored;
+    if (stored.m_readStoppedEarly) return;
+    if (!tryWriteToolbars()) stored.tryWriteToolbars();
+}
+
+bool NKToolbarsSettings::tryWriteToolbars() const {
     try {
         writeToolbars();
+        return true;
     } catch (ZBaseException& error) {
         error.fixMessage();
+        return false;
     }
 }
 

@@ -30,11 +30,13 @@ class NK_EXPORT NKToolbarsSettings : public ZObject {
     bool getToolbarNames(std::vector<ZString>& names);
     // A snapshot whose reading was cut short by the store leaves the node as it is: it does not
     // know the toolbars it missed, and rewriting the node would delete them.
+    // A store failure part way through puts the node back as it was.
     void writeToolbarSettings() const;
 
   private:
     void readToolbars();
     void writeToolbars() const;
+    bool tryWriteToolbars() const;
 
     std::map<ZString, TOOLBAR_DATA> toolbars;
     bool m_readStoppedEarly = false;

@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default >/dev/null
-build/default/bin/nkhost sample/settings.xml
+build/default/bin/nkhost settings

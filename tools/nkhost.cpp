@@ -1,41 +1,95 @@
-// The host program: loads a settings file into the store and prints what it holds.
+// The host program: starts as the application starts, with the library loaded, and runs one
+// command against the settings files.
 #include <cstdio>
-#include <list>
+#include <exception>
+#include <string>
 
-#include "ZBaseException.h"
-#include "ZSNodeHandle.h"
-#include "ZSettings.h"
+#include "Commands.h"
+#include "HostError.h"
+#include "HostProcess.h"
 
 namespace {
 
-void printNode(const ZSNodeHandle& node) {
-    std::list<ZString> names;
-    ZSettings::getListOfSettings(names, node, false);
-    for (const ZString& name : names) {
-        ZString key = node.getPath().isEmpty() ? name : node.getPath() + L"." + name;
-        unsigned count = ZSettings::getCountOfValues(key);
-        for (unsigned i = 0; i < count; ++i)
-            std::printf("%s[%u] = %s\n", key.toUtf8().c_str(), i,
-                        ZSettings::getStringSetting(key, i).toUtf8().c_str());
+const std::string kSampleDirectory = NKHOST_SAMPLE_DIR;
+
+void addHostOptions(CLI::App& program, HostOptions& options) {
+    program.add_option("--station", options.stationFile, "The station settings file")
+        ->option_text("FILE")
+        ->capture_default_str();
+    program.add_option("--user", options.userFile, "The user settings file")
+        ->option_text("FILE")
+        ->capture_default_str();
+    program
+        .add_option("--base", options.baseDirectory,
+                    "The installation's base directory, which holds the help files in its "
+                    "folder help (default: the folder of the station file)")
+        ->option_text("DIR");
+    program.add_flag("--trace", options.trace, "Show the libraries' trace on standard error");
+}
+
+// "nkhost COMMAND --help" for the deepest command the line named.
+std::string helpCommand(const CLI::App& program) {
+    std::string line = "nkhost";
+    const CLI::App* app = &program;
+    for (;;) {
+        std::vector<CLI::App*> chosen = app->get_subcommands();
+        if (chosen.empty()) return line + " --help";
+        app = chosen.front();
+        line += " " + app->get_name();
     }
-    ZSettings::getListOfNodes(names, node, false);
-    for (const ZString& name : names) printNode(node.getSubNode(name));
+}
+
+int reportUsageError(const CLI::App& program, const CLI::ParseError& error) {
+    std::vector<std::string> unknown = program.remaining();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) && program.get_subcommands().empty() &&
+        !unknown.empty())
+        std::fprintf(stderr, "nkhost: %s is not a command of nkhost; see nkhost --help.\n",
+                     unknown.front().c_str());
+    else
+        std::fprintf(stderr, "nkhost: %s; see %s.\n", error.what(), helpCommand(program).c_str());
+    return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SETTINGS.xml\n", argv[0]);
-        return 2;
+    HostOptions options{
+        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false};
+    CLI::App program{
+        "A host of the NKTools library: it starts as the application does, loads the station "
+        "and the user settings file and runs one command. Without files it uses the bundled "
+        "sample configuration.",
+        "nkhost"};
+    program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
+    program.require_subcommand(0, 1);
+    program.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    program.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
+    // Host options are also taken after the command.
+    program.fallthrough();
+    addHostOptions(program, options);
+    CommandSet commands;
+    addSettingsCommand(program, commands);
+    addCryptCommands(program, commands);
+    try {
+        program.parse(argc, argv);
+    } catch (const CLI::Success& done) {
+        return program.exit(done);
+    } catch (const CLI::ParseError& error) {
+        return reportUsageError(program, error);
+    }
+    const CommandSet::Run* run = commands.chosen();
+    if (!run) {
+        std::fputs("nkhost: no command was given; see nkhost --help.\n", stderr);
+        return kExitUsage;
     }
     try {
-        ZSettings::readSettings(ZString::fromFileName(argv[1]), ZSettings::createMissing,
-                                ZString());
-        printNode(ZSNodeHandle(ZString()));
-    } catch (const ZBaseException& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
+        HostProcess host(options);
+        return (*run)(host);
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "nkhost: %s.\n", error.what());
+        return error.exitStatus();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "nkhost: the command failed: %s.\n", error.what());
+        return kExitFailed;
     }
-    return 0;
 }

@@ -49,6 +49,12 @@ unsigned ZSettingsFaultHook::operationsOn(const ZString& key) {
     return found == faults().keys.end() ? 0 : found->second;
 }
 
+std::vector<ZString> ZSettingsFaultHook::recordedKeys() {
+    std::vector<ZString> keys;
+    for (const auto& entry : faults().keys) keys.emplace_back(entry.first);
+    return keys;
+}
+
 void ZSettingsFaultHook::onOperation(const std::wstring& key) {
     Faults& state = faults();
     ++state.count;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "NkExport.h"
 #include "ZString.h"
 
@@ -19,6 +21,8 @@ class NK_EXPORT ZSettingsFaultHook {
     // While on, the key of every operation is kept (reset forgets them and turns it off).
     static void recordKeys(bool on);
     static unsigned operationsOn(const ZString& key);
+    // The keys kept while recording, in ascending order.
+    static std::vector<ZString> recordedKeys();
 
     // Called by the store at the start of each operation.
     static void onOperation(const std::wstring& key);

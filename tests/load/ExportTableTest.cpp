@@ -116,22 +116,30 @@ std::string demangle(std::string symbol) {
 
 // The outermost class, namespace or function that a demangled symbol belongs to: "vtable for
 // NkMdiModule" and "NkMdiModule::baseInit()" belong to NkMdiModule, "void std::vector<...>::
-// _M_realloc_insert<...>(...)" to std.
+// _M_realloc_insert<...>(...)" and "ZMultiLangString::ResText* std::__do_uninit_copy<...>(...)"
+// to std.
 std::string ownerOf(std::string symbol) {
     for (const char* prefix :
          {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ", "guard variable for ",
           "non-virtual thunk to ", "virtual thunk to ", "covariant return thunk to "})
         if (symbol.rfind(prefix, 0) == 0) symbol.erase(0, std::strlen(prefix));
+    // A template function's return type comes first, up to the last blank before the arguments.
     int depth = 0;
+    std::size_t begin = 0;
     std::size_t end = 0;
-    for (; end < symbol.size(); ++end) {
+    for (; end < symbol.size() && !(depth == 0 && symbol[end] == '('); ++end) {
         char c = symbol[end];
         if (c == '<') ++depth;
         if (c == '>') --depth;
-        if (depth == 0 && (c == '(' || symbol.compare(end, 2, "::") == 0)) break;
+        if (depth == 0 && c == ' ') begin = end + 1;
     }
-    std::string head = symbol.substr(0, end);
-    return head.substr(head.rfind(' ') + 1);  // after a template function's return type
+    for (std::size_t i = begin; i < end; ++i) {
+        char c = symbol[i];
+        if (c == '<') ++depth;
+        if (c == '>') --depth;
+        if (depth == 0 && symbol.compare(i, 2, "::") == 0) return symbol.substr(begin, i - begin);
+    }
+    return symbol.substr(begin, end - begin);
 }
 
 std::set<std::string> ownersOf(const std::vector<std::string>& symbols) {

@@ -109,20 +109,18 @@ TEST_F(LoadTest, RegistersInOrderAndWithdrawsInReverse) {
 }
 
 TEST_F(LoadTest, ShortTextManagerWithdrawsItsRegistrationAtUnload) {
-    HINSTANCE library = LoadLibraryW(L"NKTools.dll");
-    ASSERT_NE(library, nullptr);
-    // The host does not link the library, so it reaches the manager by its exported names; a
-    // member function takes its object as the first argument in this ABI.
-    auto getInstance = reinterpret_cast<void* (*)()>(
-        GetProcAddress(library, "_ZN18NKShortTextManager11getInstanceEv"));
-    auto clear = reinterpret_cast<void (*)(void*)>(
-        GetProcAddress(library, "_ZN18NKShortTextManager5clearEv"));
-    ASSERT_TRUE(getInstance && clear);
-    clear(getInstance());
-    EXPECT_EQ(static_cast<void*>(AfActionManager::getInstance()->getShortTextManager()),
-              getInstance());
+    HINSTANCE client = LoadLibraryW(L"NkLibraryClient.dll");
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(g_events, kLoadOrder) << "the client's import loads the library";
+    auto readUsedActions =
+        reinterpret_cast<const void* (*)()>(GetProcAddress(client, "nkClientReadUsedActions"));
+    ASSERT_NE(readUsedActions, nullptr);
+    const void* manager = readUsedActions();
+    EXPECT_EQ(static_cast<const void*>(AfActionManager::getInstance()->getShortTextManager()),
+              manager);
     g_events.clear();
-    FreeLibrary(library);
+    EXPECT_TRUE(FreeLibrary(client));
+    EXPECT_FALSE(isMapped()) << "freeing its only user unloads the library";
     EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), nullptr);
     std::vector<std::string> expected = kUnloadOrder;
     expected.insert(expected.begin() + 1,

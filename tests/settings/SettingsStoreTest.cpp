@@ -175,6 +175,17 @@ TEST_F(SettingsStore, FaultHookFailsTheNthOperationOnce) {
     EXPECT_EQ(ZSettingsFaultHook::operationCount(), 3u);
 }
 
+TEST_F(SettingsStore, FaultHookListsTheKeysItRecorded) {
+    addString(L"N.s", {L"1"});
+    ZSettingsFaultHook::reset();
+    ZSettingsFaultHook::recordKeys(true);
+    ZSettings::getStringSetting(L"N.s", 0);
+    ZSNodeHandle(L"N").getStringSetting(L"t", 0);
+    EXPECT_EQ(ZSettingsFaultHook::recordedKeys(), (std::vector<ZString>{L"N", L"N.s", L"N.t"}));
+    ZSettingsFaultHook::reset();
+    EXPECT_TRUE(ZSettingsFaultHook::recordedKeys().empty());
+}
+
 TEST_F(SettingsStore, FaultHookFailsEveryOperationOnAKey) {
     addString(L"N.s", {L"1"});
     addString(L"N.t", {L"2"});

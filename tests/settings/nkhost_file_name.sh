@@ -6,8 +6,8 @@ host=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 name=$(printf '%s/caf\351.xml' "$dir")
-printf '<settings><setting name="s" type="DS_STRING"><value>v</value></setting></settings>' >"$name"
-"$host" "$name" | grep -qx 's\[0\] = v'
+printf '<settings><node name="STATION"><setting name="s" type="DS_STRING"><value>v</value></setting></node></settings>' >"$name"
+"$host" --station "$name" settings STATION | grep -qx 'STATION.s\[0\] = v'
 rm "$name"
-if "$host" "$name" 2>"$dir/error"; then exit 1; fi
-grep -q 'caf\\xE9\.xml: cannot open' "$dir/error"
+if "$host" --station "$name" settings 2>"$dir/error"; then exit 1; fi
+grep -q 'caf\\xE9\.xml: No such file' "$dir/error"

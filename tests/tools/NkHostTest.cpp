@@ -1,0 +1,241 @@
+// The host program run as a user runs it: its commands, its errors and what it does to files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "ProgramRun.h"
+#include "TempDir.h"
+
+namespace {
+
+const std::string kSamples = NKHOST_SAMPLE_DIR;
+const std::string kPassword = "Brückenpfeiler-7";
+
+std::string sample(const std::string& name) {
+    return kSamples + "/" + name;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = TempDir::read(entry.path().string());
+    return files;
+}
+
+bool isOneSentence(const std::string& err) {
+    return std::regex_match(err, std::regex("nkhost: [^\n]+\\.\n"));
+}
+
+// The samples copied into a fresh folder, with a password file.
+class HostFolder {
+  public:
+    HostFolder() {
+        station = dir.write("station.xml", TempDir::read(sample("station.xml")));
+        user = dir.write("user.xml", TempDir::read(sample("user.xml")));
+        passwordFile = dir.write("password.txt", kPassword + "\n");
+    }
+
+    std::vector<std::string> with(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"--station", station, "--user", user});
+        return arguments;
+    }
+
+    TempDir dir;
+    std::string station, user, passwordFile;
+};
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    std::string named;  // what the message must name
+};
+
+TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
+    HostFolder folder;
+    std::string empty = folder.dir.write("empty.txt", "");
+    std::string missing = folder.dir.file("missing.xml");
+    const std::vector<UsageCase> cases = {
+        {{}, "no command"},
+        {{"frobnicate"}, "frobnicate"},
+        {{"settings", "--bogus"}, "--bogus"},
+        {{"--station"}, "--station"},
+        {{"--station", missing, "settings"}, missing},
+        {{"--user", missing, "settings"}, missing},
+        {{"--user", folder.dir.path().string(), "settings"}, "folder"},
+        {{"settings", "NO.SUCH.NODE"}, "NO.SUCH.NODE"},
+        {{"encrypt"}, "--password-file"},
+        {{"decrypt", "--password-file", missing}, missing},
+        {{"encrypt", "--password-file", empty}, empty},
+    };
+    for (const UsageCase& usage : cases) {
+        ProgramResult result = runProgram(usage.arguments, "text\n");
+        std::string line = usage.arguments.empty() ? "" : usage.arguments.front();
+        EXPECT_EQ(result.exitStatus, 2) << line;
+        EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+        EXPECT_NE(result.err.find(usage.named), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << line;
+    }
+}
+
+TEST(NkHostTest, EveryCommandHasItsHelp) {
+    for (const char* command : {"settings", "encrypt", "decrypt"}) {
+        ProgramResult result = runProgram({command, "--help"});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_NE(result.out.find(std::string("Usage: nkhost ") + command), std::string::npos);
+    }
+    ProgramResult version = runProgram({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("nkhost [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+}
+
+TEST(NkHostTest, EncryptThenDecryptThroughAPasswordFile) {
+    HostFolder folder;
+    const std::vector<std::string> texts = {
+        "Widerlager Nord", "Grüße aus Köln – 5 € ✓ 🌉", "  blanks at both ends  ",
+        "two\nlines",      std::string(1000, 'x'),
+    };
+    for (const std::string& text : texts) {
+        ProgramResult encrypted = runProgram(
+            folder.with({"encrypt", "--password-file", folder.passwordFile}), text + "\n");
+        ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+        ASSERT_FALSE(encrypted.out.empty());
+        std::string textForm = encrypted.out.substr(0, encrypted.out.size() - 1);
+        EXPECT_TRUE(std::regex_match(textForm, std::regex("([ 0-9a-f][0-9a-f])+")));
+        ProgramResult decrypted = runProgram(
+            folder.with({"decrypt", "--password-file", folder.passwordFile}), encrypted.out);
+        EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+        EXPECT_EQ(decrypted.out, text + "\n");
+        for (const ProgramResult* run : {&encrypted, &decrypted}) {
+            EXPECT_EQ(run->out.find(kPassword), std::string::npos);
+            EXPECT_EQ(run->err, "");
+        }
+    }
+}
+
+TEST(NkHostTest, RefusesTextsItCannotEncryptOrDecrypt) {
+    HostFolder folder;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"encrypt", std::string(1001, 'x')},
+        {"decrypt", "not hex"},
+        {"decrypt", "a1b"},
+        {"encrypt", "\xff\xfe broken UTF-8"},
+    };
+    for (const auto& [command, input] : cases) {
+        ProgramResult result =
+            runProgram(folder.with({command, "--password-file", folder.passwordFile}), input);
+        EXPECT_NE(result.exitStatus, 0) << command << " " << input;
+        EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(NkHostTest, PasswordIsNeitherAnArgumentNorInTheEnvironment) {
+    HostFolder folder;
+    StartedProgram program(folder.with({"encrypt", "--password-file", folder.passwordFile}));
+    std::string proc = "/proc/" + std::to_string(program.pid());
+    ASSERT_TRUE(program.waitForExec()) << "the program started";
+    std::string arguments = TempDir::read(proc + "/cmdline");
+    std::string environment = TempDir::read(proc + "/environ");
+    ProgramResult result = program.finish("Lager\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(arguments.find(folder.passwordFile), std::string::npos);
+    EXPECT_EQ(arguments.find(kPassword), std::string::npos);
+    EXPECT_EQ(environment.find(kPassword), std::string::npos);
+}
+
+TEST(NkHostTest, PromptsForThePasswordOnATerminalWithoutEcho) {
+    HostFolder folder;
+    TerminalProgram program(folder.with({"encrypt"}));
+    std::string shown;
+    ASSERT_TRUE(program.readUntil("Password: ", shown)) << shown;
+    program.type(kPassword + "\n");
+    ASSERT_TRUE(program.readUntil("(end with Ctrl-D):", shown)) << shown;
+    program.type("Fahrbahnplatte\n\x04");
+    EXPECT_EQ(program.finish(shown), 0) << shown;
+    EXPECT_EQ(shown.find(kPassword), std::string::npos) << shown;
+
+    std::smatch textForm;
+    ASSERT_TRUE(std::regex_search(shown, textForm, std::regex("\n(([ 0-9a-f][0-9a-f])+)\r\n$")))
+        << shown;
+    ProgramResult decrypted = runProgram(
+        folder.with({"decrypt", "--password-file", folder.passwordFile}), textForm[1].str());
+    EXPECT_EQ(decrypted.out, "Fahrbahnplatte\n");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string station;  // empty: the sample
+    std::string user;     // empty: the sample
+    std::string named;
+};
+
+TEST(NkHostTest, RefusedSettingsFileLeavesEveryFileUntouched) {
+    std::string station = TempDir::read(sample("station.xml"));
+    std::string user = TempDir::read(sample("user.xml"));
+    const std::vector<RefusalCase> cases = {
+        {"truncated station file", station.substr(0, station.size() / 2), "", "station.xml"},
+        {"station file of another format", "[STATION]\nkey=value\n", "", "station.xml"},
+        {"truncated user file without backup", "", user.substr(0, user.size() / 2), "user.xml"},
+        {"user file with station settings", "", station, "user.xml"},
+    };
+    for (const RefusalCase& refusal : cases) {
+        HostFolder folder;
+        if (!refusal.station.empty()) folder.dir.write("station.xml", refusal.station);
+        if (!refusal.user.empty()) folder.dir.write("user.xml", refusal.user);
+        std::map<std::string, std::string> before = filesIn(folder.dir.path());
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"settings"},
+              std::vector<std::string>{"encrypt", "--password-file", folder.passwordFile}}) {
+            ProgramResult result = runProgram(folder.with(command), "text\n");
+            EXPECT_EQ(result.exitStatus, 2) << refusal.name;
+            EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+            EXPECT_NE(result.err.find(refusal.named), std::string::npos) << result.err;
+            EXPECT_EQ(result.out, "") << refusal.name;
+        }
+        EXPECT_EQ(filesIn(folder.dir.path()), before) << refusal.name;
+    }
+}
+
+TEST(NkHostTest, DamagedUserFileIsSetAsideAndItsBackupLoaded) {
+    HostFolder folder;
+    std::string damaged = TempDir::read(folder.user).substr(0, 200);
+    folder.dir.write("user.xml.bak", TempDir::read(folder.user));
+    folder.dir.write("user.xml", damaged);
+
+    ProgramResult result = runProgram(folder.with({"settings", "USER.SYSTEM.GUI.HELP"}));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+    EXPECT_NE(result.err.find("user.xml.damaged"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("MAIN_FILE_NAME[0] = EngDesk"), std::string::npos);
+    EXPECT_EQ(TempDir::read(folder.dir.file("user.xml.damaged")), damaged);
+    EXPECT_EQ(TempDir::read(folder.user), TempDir::read(sample("user.xml")));
+
+    ProgramResult again = runProgram(folder.with({"settings"}));
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.err, "") << "the user file was restored";
+}
+
+TEST(NkHostTest, SettingsViewShowsTheStoreAsTextAndJson) {
+    HostFolder folder;
+    folder.dir.write("user.xml",
+                     "<settings><node name=\"USER\"><setting name=\"Note\" type=\"DS_STRING\">"
+                     "<value16>001b005b00330031006d</value16><value>a\tb</value></setting>"
+                     "</node></settings>");
+    ProgramResult text = runProgram(folder.with({"settings", "USER"}));
+    EXPECT_EQ(text.exitStatus, 0);
+    EXPECT_EQ(text.out, "USER.Note[0] = \\u001b[31m\nUSER.Note[1] = a\\tb\n")
+        << "control characters do not reach the terminal";
+
+    ProgramResult json = runProgram(folder.with({"settings", "--json"}));
+    ASSERT_EQ(json.exitStatus, 0);
+    nlohmann::json settings = nlohmann::json::parse(json.out);
+    EXPECT_EQ(settings["USER.Note"], nlohmann::json::array({"\x1b[31m", "a\tb"}));
+    EXPECT_EQ(settings["STATION.NKTools.UsedActions.32790"],
+              nlohmann::json::array({"XGedStartInteractionAction /Name:Draw /Mode:2"}));
+}
+
+}  // namespace

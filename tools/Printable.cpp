@@ -1,0 +1,41 @@
+#include "Printable.h"
+
+#include <cstdio>
+
+namespace {
+
+bool isControl(wchar_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
+std::string escaped(wchar_t unit) {
+    switch (unit) {
+        case L'\n':
+            return "\\n";
+        case L'\t':
+            return "\\t";
+        case L'\r':
+            return "\\r";
+        default: {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(unit));
+            return code;
+        }
+    }
+}
+
+}  // namespace
+
+std::string printable(const ZString& text) {
+    std::string out;
+    ZString run;
+    for (wchar_t unit : text) {
+        if (!isControl(unit)) {
+            run.push_back(unit);
+            continue;
+        }
+        out += run.toUtf8() + escaped(unit);
+        run.clear();
+    }
+    return out + run.toUtf8();
+}

@@ -1,0 +1,54 @@
+// settings: the store as the settings files filled it, setting by setting.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "HostError.h"
+#include "Printable.h"
+#include "StoreView.h"
+
+namespace {
+
+struct SettingsOptions {
+    std::string node;
+    bool json = false;
+};
+
+void printText(const std::vector<store_view::Setting>& settings) {
+    for (const store_view::Setting& setting : settings) {
+        std::string key = printable(setting.key);
+        for (std::size_t i = 0; i < setting.values.size(); ++i)
+            std::printf("%s[%zu] = %s\n", key.c_str(), i, printable(setting.values[i]).c_str());
+    }
+}
+
+void printJson(const std::vector<store_view::Setting>& settings) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const store_view::Setting& setting : settings) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (const ZString& value : setting.values) values.push_back(value.toUtf8());
+        out[setting.key.toUtf8()] = std::move(values);
+    }
+    std::printf("%s\n", out.dump(2).c_str());
+}
+
+int runSettings(const SettingsOptions& options) {
+    ZString node = ZString::fromUtf8(options.node);
+    if (!node.isEmpty() && !store_view::nodeExists(node))
+        throw HostError(kExitUsage, "the settings hold no node " + options.node);
+    std::vector<store_view::Setting> settings = store_view::collect(node);
+    options.json ? printJson(settings) : printText(settings);
+    return kExitOk;
+}
+
+}  // namespace
+
+void addSettingsCommand(CLI::App& program, CommandSet& commands) {
+    auto options = std::make_shared<SettingsOptions>();
+    CLI::App* command =
+        commands.add(program, "settings", "Print the settings that the files put into the store.",
+                     [options](HostProcess&) { return runSettings(*options); });
+    command->add_option("NODE", options->node,
+                        "Only the settings at and below this node, e.g. STATION.SYSTEM.Menus");
+    command->add_flag("--json", options->json, "Print a JSON object of keys and their values");
+}
