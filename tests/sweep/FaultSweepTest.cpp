@@ -469,7 +469,7 @@ std::vector<Operation> FaultSweep::catalogueOperations() {
         used.emplace();
     };
     return {
-        {"NkActionCategory::readAll", [this] { fillCatalogue(); },
+        {"NkActionCategory::readAll", [] { fillCatalogue(); },
          [this, categories] { result = categories->readAll(true); }, Kept::Untouched,
          [this, categories](bool failed) {
              EXPECT_EQ(result, !failed);
