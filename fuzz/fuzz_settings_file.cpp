@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the settings file reader: it must refuse or accept, never crash, and
-// what it accepted must save into a file that it accepts again.
+// what it accepted must round-trip: saved, loaded and saved again it gives the same bytes and the
+// same tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,31 @@
 
 #include "SettingsFile.h"
 #include "ZBaseException.h"
+
+namespace {
+
+bool sameTree(const settings_tree::Node& left, const settings_tree::Node& right) {
+    if (left.nodes.size() != right.nodes.size() || left.settings.size() != right.settings.size())
+        return false;
+    for (auto l = left.settings.begin(), r = right.settings.begin(); l != left.settings.end();
+         ++l, ++r)
+        if (l->first != r->first || l->second.isUInt != r->second.isUInt ||
+            l->second.values != r->second.values)
+            return false;
+    for (auto l = left.nodes.begin(), r = right.nodes.begin(); l != left.nodes.end(); ++l, ++r)
+        if (l->first != r->first || !sameTree(*l->second, *r->second)) return false;
+    return true;
+}
+
+settings_tree::Node reloaded(const std::string& saved) {
+    try {
+        return settings_file::parseText(saved, "saved");
+    } catch (const ZBaseException&) {
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     settings_tree::Node tree;
@@ -17,10 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::string saved = settings_file::format(tree, std::wstring_view());
-    try {
-        settings_file::parseText(saved, "saved");
-    } catch (const ZBaseException&) {
+    settings_tree::Node again = reloaded(saved);
+    if (!sameTree(tree, again) || settings_file::format(again, std::wstring_view()) != saved)
         std::abort();
-    }
     return 0;
 }
