@@ -61,6 +61,9 @@ class Values {
     // index <= size(); size() appends.
     void put(std::size_t index, UnitsView value);
     void clear();
+    // The same values in the same order.
+    bool operator==(const Values& other) const { return m_units == other.m_units; }
+    bool operator!=(const Values& other) const { return !(*this == other); }
 
     // Writing a new last value in place: what is appended to units() between beginValue and
     // endValue (given beginValue's result) becomes the value.
