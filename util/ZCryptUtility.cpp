@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "HexDigit.h"
 #include "Utf16.h"
 #include "WinApi.h"
 #include "WinCrypt.h"
@@ -201,10 +202,7 @@ struct DigitTable {
 constexpr DigitTable makeDigitTable() {
     DigitTable table{};
     for (int c = 0; c < 128; ++c) {
-        int value = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
+        int value = hexDigitValue(static_cast<unsigned>(c));
         table.low[c] = static_cast<signed char>(value);
         table.high[c] = static_cast<signed char>(c == ' ' ? 0 : value);
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "HexDigit.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -129,19 +131,12 @@ void appendUtf8(Units& out, const char* data, std::size_t length) {
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool appendHex(Units& out, const char* hex, std::size_t length) {
     if (length % 4 != 0) return false;
     for (std::size_t i = 0; i < length; i += 4) {
         unsigned unit = 0;
         for (std::size_t k = i; k < i + 4; ++k) {
-            int digit = hexDigit(hex[k]);
+            int digit = hexDigitValue(static_cast<unsigned char>(hex[k]));
             if (digit < 0) return false;
             unit = unit * 16 + static_cast<unsigned>(digit);
         }

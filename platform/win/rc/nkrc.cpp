@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "HexDigit.h"
+
 namespace {
 
 struct Failure {
@@ -180,13 +182,9 @@ class Parser {
                 flush(bytes, out);
                 unsigned unit = 0;
                 for (int i = 0; i < 4; ++i) {
-                    char digit = take();
-                    if (!std::isxdigit(static_cast<unsigned char>(digit)))
-                        fail("\\x needs four hex digits");
-                    unit = unit * 16 +
-                           static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(digit))
-                                                     ? digit - '0'
-                                                     : (std::tolower(digit) - 'a' + 10));
+                    int digit = hexDigitValue(static_cast<unsigned char>(take()));
+                    if (digit < 0) fail("\\x needs four hex digits");
+                    unit = unit * 16 + static_cast<unsigned>(digit);
                 }
                 out.push_back(static_cast<char16_t>(unit));
                 return;
