@@ -27,8 +27,10 @@ namespace {
 constexpr int kSettingsPerNode = 100;
 constexpr std::size_t kTokenBytes = 40u << 20;
 
+// Named after the process, so that runs side by side do not remove each other's files.
 std::string tempFile(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("nktools-bench-" + name + ".xml")).string();
+    std::string file = "nktools-bench-" + std::to_string(getpid()) + "-" + name + ".xml";
+    return (std::filesystem::temp_directory_path() / file).string();
 }
 
 std::vector<std::string>& madeFiles() {
