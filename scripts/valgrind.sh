@@ -17,6 +17,7 @@ options=(
     --show-leak-kinds=definite,indirect
     --errors-for-leak-kinds=definite,indirect
     --num-callers=40
+    --suppressions="$PWD/scripts/valgrind.supp"
 )
 log=build/default/Testing/valgrind.log
 mkdir -p "$(dirname "$log")"

@@ -11,7 +11,10 @@
 
 // Every deletion in this program is noted, so that a test sees whether an object was deleted.
 // The whole family of the global operators is replaced, so that every allocation and release
-// meets the same pair of malloc and free.
+// meets the same pair of malloc and free. None is inlined: a checker that puts its own operators
+// in place of these must see every call.
+#define NOINLINE __attribute__((noinline))
+
 namespace {
 std::set<void*>& deleted() {
     static std::set<void*> addresses;
@@ -33,39 +36,52 @@ void release(void* memory) noexcept {
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
+NOINLINE void* operator new(std::size_t size) {
     if (void* memory = allocate(size)) return memory;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
+NOINLINE void* operator new[](std::size_t size) {
     return operator new(size);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+NOINLINE void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return allocate(size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+NOINLINE void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return allocate(size);
 }
-void operator delete(void* memory) noexcept {
+NOINLINE void operator delete(void* memory) noexcept {
     release(memory);
 }
-void operator delete[](void* memory) noexcept {
+NOINLINE void operator delete[](void* memory) noexcept {
     release(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept {
+NOINLINE void operator delete(void* memory, std::size_t) noexcept {
     release(memory);
 }
-void operator delete[](void* memory, std::size_t) noexcept {
+NOINLINE void operator delete[](void* memory, std::size_t) noexcept {
     release(memory);
 }
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
+NOINLINE void operator delete(void* memory, const std::nothrow_t&) noexcept {
     release(memory);
 }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+NOINLINE void operator delete[](void* memory, const std::nothrow_t&) noexcept {
     release(memory);
 }
 
 namespace {
+
+// False when a memory checker has put its own operators in place of these.
+bool deletionsNoted() {
+    // Called through pointers, as other modules call them, so that no inlined copy answers.
+    void* (*volatile allocation)(std::size_t) = &::operator new;
+    void (*volatile deallocation)(void*) noexcept = &::operator delete;
+    void* probe = allocation(1);
+    deleted().clear();
+    g_noting = true;
+    deallocation(probe);
+    g_noting = false;
+    return deleted().count(probe) == 1;
+}
 
 const wchar_t* const kConditions[] = {
     L"None:INkEnableDisableMenue",
@@ -86,6 +102,7 @@ bool isEnabled(const wchar_t* name) {
 }  // namespace
 
 TEST(Conditions, ReleaseAndDestroyDeleteTheObject) {
+    if (!deletionsNoted()) GTEST_SKIP() << "another allocator is in place (a memory checker)";
     for (const wchar_t* name : kConditions) {
         SCOPED_TRACE(ZString(name).toUtf8());
         for (bool viaRelease : {true, false}) {
