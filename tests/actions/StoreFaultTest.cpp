@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ActionsTestSupport.h"
+#include "HeldCatalogue.h"
 #include "NKUsedActions.h"
 #include "NkActionCategory.h"
 
@@ -18,21 +19,9 @@ struct Held {
     std::vector<ZString> hiddenItems;
 };
 
-std::map<ZString, ZString> categoriesHeld() {
-    std::map<ZString, ZString> held;
-    for (const wchar_t* action : {L"Open", L"Save", L"Copy"}) {
-        CString category = NkActionCategory::getInstance()->getCategory(action);
-        if (!category.IsEmpty()) held[action] = category.str();
-    }
-    return held;
-}
-
 Held heldBy(NKUsedActions& used) {
     Held held;
-    CUIntArray ids;
-    used.getAllIds(ids);
-    for (INT_PTR index = 0; index < ids.GetSize(); ++index)
-        used.getAction(held.usedActions[ids[index]], ids[index]);
+    held.usedActions = usedActionsHeld(used);
     held.categories = categoriesHeld();
     for (const wchar_t* key : {L"ItemA", L"ItemB"})
         if (!used.showMenuItem(key)) held.hiddenItems.push_back(key);

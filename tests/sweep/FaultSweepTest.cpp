@@ -22,6 +22,7 @@
 #include "Afx.h"
 #include "CMenu.h"
 #include "CUIntArray.h"
+#include "HeldCatalogue.h"
 #include "INKCallHelp.h"
 #include "NKAdditionalToolbarActions.h"
 #include "NKHelp.h"
@@ -186,21 +187,9 @@ struct Catalogue {
     std::map<ZString, ZString> hiddenItems;  // the hidden ones, to themselves
 };
 
-std::map<ZString, ZString> categoriesHeld() {
-    std::map<ZString, ZString> held;
-    for (const wchar_t* action : {L"Open", L"Save", L"Copy"}) {
-        CString category = NkActionCategory::getInstance()->getCategory(action);
-        if (!category.IsEmpty()) held[action] = category.str();
-    }
-    return held;
-}
-
 Catalogue catalogueOf(NKUsedActions& used) {
     Catalogue held;
-    CUIntArray ids;
-    used.getAllIds(ids);
-    for (INT_PTR index = 0; index < ids.GetSize(); ++index)
-        used.getAction(held.usedActions[ids[index]], ids[index]);
+    held.usedActions = usedActionsHeld(used);
     held.categories = categoriesHeld();
     for (const wchar_t* key : {L"ItemA", L"ItemB"})
         if (!used.showMenuItem(key)) held.hiddenItems[key] = key;
