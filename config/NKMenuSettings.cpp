@@ -66,11 +66,16 @@ void NKMenuSettings::writeMenuSettings() const {
     // that cannot be read whole is not rewritten.
     const NKMenuSettings stored;
     if (stored.m_readStoppedEarly) return;
-    if (!tryWriteMenus()) stored.tryWriteMenus();
+    // Only what the rewrite took away is put back: a failure before the clearing left it whole.
+    bool cleared = false;
+    if (!tryWriteMenus(cleared) && cleared) stored.tryWriteMenus(cleared);
 }
 
-bool NKMenuSettings::tryWriteMenus() const {
+bool NKMenuSettings::tryWriteMenus(bool& cleared) const {
+    cleared = false;
     try {
+        ZSNodeHandle(ZString(kMenusNode)).clearNode(true);
+        cleared = true;
         writeMenus();
         return true;
     } catch (ZBaseException& error) {
@@ -81,7 +86,6 @@ bool NKMenuSettings::tryWriteMenus() const {
 
 void NKMenuSettings::writeMenus() const {
     ZSNodeHandle node{ZString(kMenusNode)};
-    node.clearNode(true);
     for (const auto& [name, data] : menus) {
         const ZString idName = name + L"." + kMenuID;
         const ZString moduleName = name + L"." + kModuleName;

@@ -33,7 +33,8 @@ class NK_EXPORT NKMenuSettings : public ZObject {
   private:
     void readMenus();
     void writeMenus() const;
-    bool tryWriteMenus() const;
+    // Whether the rewrite ran whole; cleared tells whether it got as far as clearing the node.
+    bool tryWriteMenus(bool& cleared) const;
 
     std::map<ZString, MENU_DATA> menus;
     bool m_readStoppedEarly = false;

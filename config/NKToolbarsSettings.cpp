@@ -94,11 +94,16 @@ void NKToolbarsSettings::writeToolbarSettings() const {
     // that cannot be read whole is not rewritten.
     const NKToolbarsSettings stored;
     if (stored.m_readStoppedEarly) return;
-    if (!tryWriteToolbars()) stored.tryWriteToolbars();
+    // Only what the rewrite took away is put back: a failure before the clearing left it whole.
+    bool cleared = false;
+    if (!tryWriteToolbars(cleared) && cleared) stored.tryWriteToolbars(cleared);
 }
 
-bool NKToolbarsSettings::tryWriteToolbars() const {
+bool NKToolbarsSettings::tryWriteToolbars(bool& cleared) const {
+    cleared = false;
     try {
+        ZSNodeHandle(ZString(kToolbarsNode)).clearNode(true);
+        cleared = true;
         writeToolbars();
         return true;
     } catch (ZBaseException& error) {
@@ -109,7 +114,6 @@ bool NKToolbarsSettings::tryWriteToolbars() const {
 
 void NKToolbarsSettings::writeToolbars() const {
     ZSNodeHandle node{ZString(kToolbarsNode)};
-    node.clearNode(true);
     for (const auto& [name, data] : toolbars) {
         const ZString idName = name + L"." + kToolbarID;
         const ZString largeName = name + L"." + kLargeID;

@@ -36,7 +36,8 @@ class NK_EXPORT NKToolbarsSettings : public ZObject {
   private:
     void readToolbars();
     void writeToolbars() const;
-    bool tryWriteToolbars() const;
+    // Whether the rewrite ran whole; cleared tells whether it got as far as clearing the node.
+    bool tryWriteToolbars(bool& cleared) const;
 
     std::map<ZString, TOOLBAR_DATA> toolbars;
     bool m_readStoppedEarly = false;

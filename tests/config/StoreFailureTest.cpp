@@ -56,9 +56,33 @@ class StoreFailure : public MruTest {
                            EXPECT_EQ(saved(node), original);
                        });
     }
+    // A failure at the clearing itself, the first step after the snapshot's own reading: the
+    // node keeps everything, also what a snapshot does not know.
+    template <class Snapshot, class Write>
+    void clearingFails(void (*put)(), const ZString& node, const ZString& unknown, Write write) {
+        put();
+        putStrings(node + L"." + unknown, {L"kept", L"whole"});
+        const std::string original = saved(node);
+        Snapshot snapshot;
+        ZSettingsFaultHook::reset();
+        { Snapshot reading; }
+        ZSettingsFaultHook::failAt(ZSettingsFaultHook::operationCount() + 1);
+        write(snapshot);
+        ZSettingsFaultHook::reset();
+        EXPECT_EQ(saved(node), original);
+    }
 };
 
 }  // namespace
+
+TEST_F(StoreFailure, AFailedClearingLeavesTheNodeWhole) {
+    clearingFails<NKMenuSettings>(putMenus, kMenusNode, L"Datei.Caption",
+                                  [](const NKMenuSettings& s) { s.writeMenuSettings(); });
+    reset();
+    clearingFails<NKToolbarsSettings>(
+        putToolbars, kToolbarsNode, L"Standard.Caption",
+        [](const NKToolbarsSettings& s) { s.writeToolbarSettings(); });
+}
 
 TEST_F(StoreFailure, MenuSnapshotsNeverLoseMenus) {
     auto write = [](const NKMenuSettings& settings) { settings.writeMenuSettings(); };
