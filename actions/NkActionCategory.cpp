@@ -115,9 +115,7 @@ void NkActionCategory::writeAll() {
         ZSNodeHandle node(kActionCategoryNode);
         node.clearNode(true);
         for (const auto& [id, values] : valuesByCategoryId()) {
-            ZString name = idText(id);
-            node.addStringSetting(name, DS_STRING, nullptr, ZSettings::noCreation);
-            ZSettings::setStringSettings(node.getPath() + L"." + name, values);
+            ZSettings::replaceSetting(node.getPath() + L"." + idText(id), DS_STRING, values);
         }
         m_modified = false;
     } catch (ZBaseException& fault) {

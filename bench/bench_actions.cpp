@@ -40,8 +40,7 @@ ZString deciderName(unsigned index) {
 }
 
 void addSetting(const ZString& key, const std::vector<ZString>& values) {
-    ZSettings::addStringSetting(key, DS_STRING, nullptr, ZSettings::noCreation);
-    ZSettings::setStringSettings(key, values);
+    ZSettings::replaceSetting(key, DS_STRING, values);
 }
 
 void fillStore() {

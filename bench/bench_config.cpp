@@ -103,8 +103,7 @@ void putFullList(const std::vector<ZString>& paths) {
     ZSNodeHandle(ZString()).clearNode(true);
     ZSettings::addUIntSetting(kLimit, DS_UINT, nullptr, ZSettings::noCreation);
     ZSettings::setUIntSetting(kLimit, kProjects, 0);
-    ZSettings::addStringSetting(kMru, DS_STRING, nullptr, ZSettings::noCreation);
-    ZSettings::setStringSettings(kMru, {paths.begin(), paths.begin() + kProjects});
+    ZSettings::replaceSetting(kMru, DS_STRING, {paths.begin(), paths.begin() + kProjects});
 }
 
 void BM_BareStoreWrites(benchmark::State& state) {

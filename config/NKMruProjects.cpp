@@ -62,15 +62,6 @@ void appendOlderEntries(const ZString& path, std::vector<ZString>& entries) {
     }
 }
 
-// A list this call created must not stay behind empty when filling it failed.
-void dropCreatedList() {
-    try {
-        ZSettings::deleteSetting(kMruList);
-    } catch (ZBaseException& error) {
-        error.fixMessage();
-    }
-}
-
 // Menus show "&" only when it is doubled.
 ZString menuText(const ZString& text) {
     ZString shown;
@@ -140,19 +131,13 @@ void NKMruProjects::getProjects(std::list<ZString>& projects) {
 }
 
 bool NKMruProjects::setProject(const ZString& path) {
-    bool createdList = false;
     try {
         std::vector<ZString> entries{path};
-        if (ZSettings::existSetting(kMruList, true))
-            appendOlderEntries(path, entries);
-        else
-            createdList =
-                ZSettings::addStringSetting(kMruList, DS_STRING, nullptr, ZSettings::noCreation);
-        ZSettings::setStringSettings(kMruList, entries);
+        if (ZSettings::existSetting(kMruList, true)) appendOlderEntries(path, entries);
+        ZSettings::replaceSetting(kMruList, DS_STRING, entries);
         return true;
     } catch (ZBaseException& error) {
         error.fixMessage();
-        if (createdList) dropCreatedList();
         return false;
     }
 }

@@ -26,8 +26,7 @@ void store(const std::vector<ZString>& entries, const ZString& limitText) {
         ZSettings::setUIntSetting(kLimitKey, limit, 0);
     }
     if (entries.empty()) return;
-    ZSettings::addStringSetting(kMruKey, DS_STRING, nullptr, ZSettings::createMissing);
-    ZSettings::setStringSettings(kMruKey, entries);
+    ZSettings::replaceSetting(kMruKey, DS_STRING, entries);
 }
 
 std::vector<ZString> storedEntries() {

@@ -34,10 +34,19 @@ bool listNames(std::list<ZString>& list, const ZSNodeHandle& handle, bool recurs
     return true;
 }
 
+void checkType(const ZString& key, const ZString& type) {
+    if (type != DS_STRING && type != DS_UINT) refuse(key, "unknown data type");
+}
+
+void checkValue(const ZString& key, const Setting& setting, const ZString& value) {
+    unsigned number = 0;
+    if (setting.isUInt && !value.get(number)) refuse(key, "value is not an unsigned 32-bit number");
+}
+
 bool addSetting(const ZString& key, const ZString& type, const std::vector<ZString>* allowed) {
     ZSettingsFaultHook::onOperation(key);
     if (allowed) refuse(key, "lists of allowed values are not supported");
-    if (type != DS_STRING && type != DS_UINT) refuse(key, "unknown data type");
+    checkType(key, type);
     settings_tree::SettingKey split = settings_tree::splitKey(key);
     Node& node = settings_tree::makeNode(root(), split.nodePath);
     if (node.settings.find(split.name) != node.settings.end()) return false;
@@ -98,8 +107,7 @@ unsigned ZSettings::getUIntSetting(const ZString& key, unsigned index) {
 void ZSettings::setStringSetting(const ZString& key, const ZString& value, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
     Setting& setting = settingToSet(key, index);
-    unsigned number = 0;
-    if (setting.isUInt && !value.get(number)) refuse(key, "value is not an unsigned 32-bit number");
+    checkValue(key, setting, value);
     putValue(setting, value, index);
 }
 
@@ -108,16 +116,20 @@ void ZSettings::setUIntSetting(const ZString& key, unsigned value, unsigned inde
     putValue(settingToSet(key, index), std::to_wstring(value), index);
 }
 
-void ZSettings::setStringSettings(const ZString& key, const std::vector<ZString>& values) {
+void ZSettings::replaceSetting(const ZString& key, const ZString& type,
+                               const std::vector<ZString>& values) {
     ZSettingsFaultHook::onOperation(key);
-    Setting& setting = settingToSet(key, 0);
-    unsigned number = 0;
-    for (const ZString& value : values)
-        if (setting.isUInt && !value.get(number))
-            refuse(key, "value is not an unsigned 32-bit number");
-    settings_tree::Values replacement;
-    for (const ZString& value : values) replacement.push_back(settings_tree::toUnits(value));
-    setting.values = std::move(replacement);
+    checkType(key, type);
+    Setting replacement;
+    replacement.isUInt = type == DS_UINT;
+    for (const ZString& value : values) {
+        checkValue(key, replacement, value);
+        replacement.values.push_back(settings_tree::toUnits(value));
+    }
+    settings_tree::SettingKey split = settings_tree::splitKey(key);
+    Node& node = settings_tree::makeNode(root(), split.nodePath);
+    settings_tree::entryOf(node.settings, settings_tree::toUnits(split.name)) =
+        std::move(replacement);
 }
 
 bool ZSettings::addStringSetting(const ZString& key, const ZString& type,

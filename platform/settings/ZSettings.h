@@ -45,9 +45,10 @@ class NK_EXPORT ZSettings {
     // Replace the value at index; index equal to the count appends.
     static void setStringSetting(const ZString& key, const ZString& value, unsigned index);
     static void setUIntSetting(const ZString& key, unsigned value, unsigned index);
-    // Replaces all values of an existing setting in one step: after a failure the setting holds
-    // its old values, never part of the new ones.
-    static void setStringSettings(const ZString& key, const std::vector<ZString>& values);
+    // Makes the setting anew with this type and these values in one step, as deleting it and
+    // adding it again would; missing nodes are made. After a failure the store is as it was.
+    static void replaceSetting(const ZString& key, const ZString& type,
+                               const std::vector<ZString>& values);
     // Create the setting (and its nodes) with no values; an existing setting keeps its values and
     // the result is false. A list of allowed values is not supported and must be null.
     static bool addStringSetting(const ZString& key, const ZString& type,

@@ -48,8 +48,7 @@ inline NodeContent contentOf(const ZString& nodePath) {
 inline void store(const ZString& nodePath, const NodeContent& content) {
     for (const auto& [name, values] : content) {
         ZString key = nodePath + L"." + name;
-        ZSettings::addStringSetting(key, DS_STRING, nullptr, ZSettings::noCreation);
-        ZSettings::setStringSettings(key, values);
+        ZSettings::replaceSetting(key, DS_STRING, values);
     }
 }
 

@@ -38,8 +38,7 @@ class ConfigTest : public ::testing::Test {
         ZSettings::setUIntSetting(key, value, 0);
     }
     static void putStrings(const ZString& key, const std::vector<ZString>& values) {
-        ZSettings::addStringSetting(key, DS_STRING, nullptr, ZSettings::noCreation);
-        ZSettings::setStringSettings(key, values);
+        ZSettings::replaceSetting(key, DS_STRING, values);
     }
 
     // The node as the store saves it.

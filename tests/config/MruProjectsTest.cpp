@@ -70,6 +70,15 @@ TEST_F(MruProjects, SetProjectPutsTheBarePathFirst) {
     }
 }
 
+TEST_F(MruProjects, AListStoredAsNumbersIsMadeAnewAsText) {
+    putUInt(kLimitKey, 5);
+    putUInt(kMruKey, 7);
+    EXPECT_TRUE(NKMruProjects::setProject(L"C:\\A.prj"));
+    EXPECT_EQ(storedList(), (Entries{L"C:\\A.prj", L"7"}));
+    EXPECT_TRUE(NKMruProjects::setProject(L"C:\\B.prj"));
+    EXPECT_EQ(storedList(), (Entries{L"C:\\B.prj", L"C:\\A.prj", L"7"}));
+}
+
 TEST_F(MruProjects, ReadingStopsAtTheLimit) {
     struct Case {
         int limit;

@@ -82,8 +82,7 @@ TEST_F(SettingsFile, SaveLoadSaveIsByteIdentical) {
     for (const wchar_t* lead : {L"", L"x", L"xy"})
         longTexts.push_back(ZString(lead) + ZString(std::wstring(300, L'\u20AC')) +
                             ZString(L"\U0001F600 end"));
-    ZSettings::addStringSetting(L"USER.Texts.long", DS_STRING, nullptr, ZSettings::noCreation);
-    ZSettings::setStringSettings(L"USER.Texts.long", longTexts);
+    ZSettings::replaceSetting(L"USER.Texts.long", DS_STRING, longTexts);
     ZString controls = L"bell\a";
     controls.push_back(wchar_t(0xD800));  // unpaired surrogate
     addString(L"USER.Texts.raw", {controls.c_str()});

@@ -131,18 +131,29 @@ TEST_F(SettingsStore, DeleteSettingRemovesAllValues) {
     EXPECT_EQ(ZSettings::getCountOfValues(L"USER.MRU"), 1u);
 }
 
-TEST_F(SettingsStore, SetStringSettingsReplacesAllValuesOrNone) {
+TEST_F(SettingsStore, ReplaceSettingMakesItAnewOrLeavesItAlone) {
     addString(L"USER.MRU", {L"a", L"b", L"c"});
-    ZSettings::setStringSettings(L"USER.MRU", {L"x"});
+    ZSettings::replaceSetting(L"USER.MRU", DS_STRING, {L"x"});
     EXPECT_EQ(ZSettings::getCountOfValues(L"USER.MRU"), 1u);
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.MRU", 0), L"x");
 
     ZSettings::addUIntSetting(L"USER.N", DS_UINT, nullptr, ZSettings::noCreation);
     ZSettings::setUIntSetting(L"USER.N", 7, 0);
-    EXPECT_THROW(ZSettings::setStringSettings(L"USER.N", {L"1", L"two"}), ZBaseException);
+    EXPECT_THROW(ZSettings::replaceSetting(L"USER.N", DS_UINT, {L"1", L"two"}), ZBaseException);
+    EXPECT_THROW(ZSettings::replaceSetting(L"USER.N", L"DS_REAL", {L"1"}), ZBaseException);
     EXPECT_EQ(ZSettings::getCountOfValues(L"USER.N"), 1u);
     EXPECT_EQ(ZSettings::getUIntSetting(L"USER.N", 0), 7u);
-    EXPECT_THROW(ZSettings::setStringSettings(L"USER.Missing", {L"1"}), ZBaseException);
+
+    // A number setting made anew as text takes any text, as one deleted and added again would.
+    ZSettings::replaceSetting(L"USER.N", DS_STRING, {L"two"});
+    ZSettings::setStringSetting(L"USER.N", L"three", 1);
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.N", 1), L"three");
+
+    ZSettings::replaceSetting(L"USER.Made.Here", DS_UINT, {L"5"});
+    EXPECT_EQ(ZSettings::getUIntSetting(L"USER.Made.Here", 0), 5u);
+    EXPECT_THROW(ZSettings::setStringSetting(L"USER.Made.Here", L"five", 0), ZBaseException);
+    EXPECT_THROW(ZSettings::replaceSetting(L"USER.Bad.", DS_STRING, {L"1"}), ZBaseException);
+    EXPECT_EQ(nodesOf(L"USER"), Names{L"Made"});
 }
 
 TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {

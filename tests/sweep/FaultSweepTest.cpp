@@ -78,8 +78,7 @@ StoreState storeState() {
 }
 
 void putStrings(const ZString& key, const std::vector<ZString>& values) {
-    ZSettings::addStringSetting(key, DS_STRING, nullptr, ZSettings::noCreation);
-    ZSettings::setStringSettings(key, values);
+    ZSettings::replaceSetting(key, DS_STRING, values);
 }
 
 void putUInt(const ZString& key, unsigned value) {
