@@ -15,6 +15,11 @@
 
 namespace {
 
+// Names match by their whole text, as the tables order them.
+bool sameName(const CString& left, const CString& right) {
+    return left.str() == right.str();
+}
+
 constexpr unsigned int kFirstCategoryId = 1;
 constexpr unsigned int kLastCategoryId = 70;
 constexpr const wchar_t* kModuleName = L"NKTools";
@@ -152,7 +157,7 @@ void NkActionCategory::setCategory(const CString& action, const CString& categor
     CString trimmed(category);
     trimmed.Trim();
     CString& current = m_actions[action];
-    if (current == trimmed) return;
+    if (sameName(current, trimmed)) return;
     if (trimmed.IsEmpty())
         m_actions.erase(action);
     else
@@ -163,7 +168,7 @@ void NkActionCategory::setCategory(const CString& action, const CString& categor
 unsigned int NkActionCategory::getActions(const CString& category, CStringArray& actions) const {
     actions.RemoveAll();
     for (const auto& [action, actionCategory] : m_actions)
-        if (actionCategory == category) actions.Add(action);
+        if (sameName(actionCategory, category)) actions.Add(action);
     return static_cast<unsigned int>(actions.GetSize());
 }
 
@@ -171,7 +176,7 @@ unsigned int NkActionCategory::getActions(const CString& category,
                                           std::vector<CString>& actions) const {
     std::vector<CString>().swap(actions);
     for (const auto& [action, actionCategory] : m_actions)
-        if (actionCategory == category) actions.push_back(action);
+        if (sameName(actionCategory, category)) actions.push_back(action);
     return static_cast<unsigned int>(actions.size());
 }
 

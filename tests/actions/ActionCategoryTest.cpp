@@ -196,6 +196,15 @@ TEST_F(ActionCategory, GetActionsMatchesExactly) {
     }
 }
 
+TEST_F(ActionCategory, NamesMatchByTheirWholeTextPastANul) {
+    readFrom({{L"1", {L"Open"}}});
+    const CString longer(L"File\0x", 6);
+    EXPECT_TRUE(actionsOf(longer).empty());
+    categories().setCategory(L"Open", longer);
+    EXPECT_EQ(categories().getCategory(L"Open").str(), longer.str());
+    EXPECT_TRUE(actionsOf(L"File").empty());
+}
+
 TEST_F(ActionCategory, WriteAllStoresOneSettingPerCategoryWithActions) {
     readFrom({{L"5", {L"Stale"}}});
     const struct {
