@@ -264,6 +264,14 @@ void readUtf16Units(const SecretBytes& bytes, ZString& text) {
     if (const wchar_t* end = std::wmemchr(unit, L'\0', units)) text.resize(end - unit);
 }
 
+// The text's UTF-16 code units: an element above 0xFFFF is the surrogate pair it stands for.
+ZString utf16UnitsOf(const ZString& text) {
+    ZString units;
+    units.reserve(utf16Length(text));
+    for (utf16::Units unit(text.data(), text.size()); !unit.done();) units.push_back(unit.next());
+    return units;
+}
+
 bool encryptInto(const ZString& plainText, ZString& out, const ZString& password) {
     SecretBytes bytes(2 * utf16Length(plainText));
     putUtf16Bytes(plainText, bytes);
@@ -333,9 +341,12 @@ bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out,
 
 bool ZCryptUtility::decryptString(const ZString& textForm, ZString& out,
                                   const ZString& password) const noexcept {
-    if (textForm.size() > kMaxTextForm || !m_clientReady) return false;
+    std::size_t units = utf16Length(textForm);
+    if (units > kMaxTextForm || !m_clientReady) return false;
     try {
-        if (decryptInto(textForm, out, password)) return true;
+        if (units == textForm.size() ? decryptInto(textForm, out, password)
+                                     : decryptInto(utf16UnitsOf(textForm), out, password))
+            return true;
     } catch (const std::bad_alloc&) {
     }
     out.makeEmpty();

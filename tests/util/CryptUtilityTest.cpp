@@ -130,6 +130,13 @@ TEST_F(CryptUtility, AnElementAboveFFFFIsEncryptedAsItsSurrogatePair) {
     EXPECT_EQ(form, reference::encrypt(pair, {L'p', wchar_t(0xD83D), wchar_t(0xDD11)}));
     ASSERT_TRUE(crypt.decryptString(form, out, password));
     EXPECT_EQ(out, ZString(pair));
+
+    // A text form is read in groups of two UTF-16 units, so the pair splits across two groups.
+    ZString wideForm(L"4");
+    wideForm.push_back(wchar_t(0x1F600));
+    wideForm += L"1";
+    ASSERT_TRUE(crypt.decryptString(wideForm, out, L"secret"));
+    EXPECT_EQ(out, plainOf({0x04, 0x00}, L"secret"));
 }
 
 TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
