@@ -2,6 +2,7 @@
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CView.h"
+#include "CWinThread.h"
 #include "WinModel.h"
 
 CWnd::~CWnd() {
@@ -17,11 +18,13 @@ BOOL CWnd::Create(LPCWSTR, LPCWSTR windowName, DWORD style, const RECT&, CWnd* p
 }
 
 BOOL CWnd::DestroyWindow() {
-    if (!m_hWnd) return FALSE;
-    HWND window = m_hWnd;
-    m_hWnd = nullptr;
-    win_model::detachOwner(window);
-    return ::DestroyWindow(window);
+    return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
+}
+
+void win_model::windowDestroyed(CWnd& owner) {
+    owner.m_hWnd = nullptr;
+    CWinThread* thread = AfxGetThread();
+    if (thread && thread->m_pMainWnd == &owner) thread->m_pMainWnd = nullptr;
 }
 
 void CWnd::GetWindowText(CString& text) const {

@@ -41,7 +41,7 @@ std::map<HMENU, std::unique_ptr<Menu>>& menus() {
 Menu* find(HMENU menu) {
     auto found = menus().find(menu);
     if (found != menus().end()) return found->second.get();
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
     return nullptr;
 }
 

@@ -22,7 +22,8 @@ NK_EXPORT BOOL SetWindowTextW(HWND window, LPCWSTR text);
 NK_EXPORT int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount);
 NK_EXPORT int GetWindowTextLengthW(HWND window);
 NK_EXPORT HWND GetFocus();
-// Returns the window that had the focus; null or an invalid window takes the focus away.
+// Returns the window that had the focus; null takes the focus away. A handle that is not a
+// window fails: null and ERROR_INVALID_WINDOW_HANDLE, the focus unchanged.
 NK_EXPORT HWND SetFocus(HWND window);
 
 // Menus.

@@ -14,7 +14,9 @@ namespace win_model {
 HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* owner);
 // The MFC object of a window, null for none or an invalid window.
 CWnd* ownerOf(HWND window);
-void detachOwner(HWND window);
+// What MFC does when the window of an object is gone: the object lets go of its handle, and a
+// main window that is gone is no longer the thread's.
+void windowDestroyed(CWnd& owner);
 // Tells the installed SetFocus observer of a SetFocus call.
 void notifySetFocus(HWND window);
 

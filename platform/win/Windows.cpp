@@ -32,7 +32,7 @@ Model& model() {
 Window* find(HWND window) {
     auto found = model().windows.find(window);
     if (found != model().windows.end()) return found->second.get();
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
 }
 
@@ -55,11 +55,6 @@ HWND createWindow(const std::wstring& text, HWND parent, bool visible, CWnd* own
 CWnd* ownerOf(HWND window) {
     auto found = model().windows.find(window);
     return found == model().windows.end() ? nullptr : found->second->owner;
-}
-
-void detachOwner(HWND window) {
-    auto found = model().windows.find(window);
-    if (found != model().windows.end()) found->second->owner = nullptr;
 }
 
 int copyText(std::wstring_view text, LPWSTR buffer, int maxCount) {
@@ -110,6 +105,7 @@ BOOL DestroyWindow(HWND window) {
     for (const auto& [handle, w] : model().windows)
         if (w->parent == window) children.push_back(handle);
     for (HWND child : children) DestroyWindow(child);
+    if (CWnd* owner = find(window)->owner) win_model::windowDestroyed(*owner);
     if (model().focus == window) model().focus = nullptr;
     model().windows.erase(window);
     return TRUE;
@@ -141,8 +137,9 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND window) {
-    HWND previous = model().focus;
-    model().focus = IsWindow(window) ? window : nullptr;
     win_model::notifySetFocus(window);
+    if (window && !find(window)) return nullptr;
+    HWND previous = model().focus;
+    model().focus = window;
     return previous;
 }

@@ -26,9 +26,36 @@ TEST(Windows, TextVisibilityAndFocus) {
     HWND stale = child.m_hWnd;
     parent.DestroyWindow();
     EXPECT_FALSE(IsWindow(stale)) << "children go with their parent";
+    EXPECT_EQ(child.GetSafeHwnd(), nullptr) << "the child's object lets go of its handle";
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(GetWindowTextW(stale, buffer, 6), 0);
     EXPECT_EQ(buffer[0], L'\0');
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST(Windows, SetFocusOnAHandleThatIsNoWindowFailsAndKeepsTheFocus) {
+    CWnd window, gone;
+    window.Create(nullptr, L"Window", WS_VISIBLE, RECT{}, nullptr, 0);
+    gone.Create(nullptr, L"Gone", WS_VISIBLE, RECT{}, nullptr, 0);
+    HWND stale = gone.m_hWnd;
+    gone.DestroyWindow();
+    SetFocus(window.m_hWnd);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(SetFocus(stale), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(GetFocus(), window.m_hWnd);
+    EXPECT_EQ(SetFocus(nullptr), window.m_hWnd) << "null takes the focus away";
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST(Windows, AMainWindowDestroyedThroughItsHandleIsNoLongerTheApplications) {
+    CWinApp app(L"Test host");
+    CFrameWnd main;
+    main.Create(nullptr, L"Main", WS_VISIBLE, RECT{}, nullptr, 0);
+    app.m_pMainWnd = &main;
+    ::DestroyWindow(main.m_hWnd);
+    EXPECT_EQ(main.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(app.GetMainWnd(), nullptr);
 }
 
 TEST(Windows, FramesViewsAndTheApplication) {
