@@ -1,5 +1,7 @@
 #include "SecretInput.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -7,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "FileText.h"
 #include "HostError.h"
@@ -37,39 +41,63 @@ void dropFinalLineFeed(std::string& bytes) {
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
 }
 
-// Echo of the terminal on standard input off while it lives.
+// The terminal as it was before echo went off, put back by a signal that ends the program
+// while the password is typed.
+termios g_terminalBefore{};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void putTerminalBackAndEnd(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBefore);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Echo of the terminal on standard input off while it lives, also should a signal end the
+// program meanwhile.
 class EchoOff {
   public:
-    EchoOff() : m_active(::tcgetattr(STDIN_FILENO, &m_saved) == 0) {
-        if (!m_active) return;
-        termios quiet = m_saved;
+    EchoOff() {
+        m_terminal = ::tcgetattr(STDIN_FILENO, &g_terminalBefore) == 0;
+        if (!m_terminal) return;
+        struct sigaction putBack {};
+        putBack.sa_handler = putTerminalBackAndEnd;
+        sigemptyset(&putBack.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &putBack, &m_previous[i]);
+        termios quiet = g_terminalBefore;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         m_active = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
     ~EchoOff() {
-        if (m_active) ::tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+        if (!m_terminal) return;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBefore);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &m_previous[i], nullptr);
     }
 
     bool active() const { return m_active; }
 
   private:
-    termios m_saved{};
-    bool m_active;
+    struct sigaction m_previous[std::size(kEndingSignals)]{};
+    bool m_terminal = false;
+    bool m_active = false;
 };
 
-// One line from standard input, without its line feed; read byte by byte so that nothing after
-// it is taken from the terminal.
-void readLine(std::string& line) {
+// One line from fd, without its line feed, of at most kSecretCapacity bytes, into a buffer that
+// never grows; read byte by byte so that nothing after it is taken from a terminal. False when
+// no line end came within that length.
+bool readLine(int fd, std::string& line) {
     line.reserve(kSecretCapacity);
     char c = 0;
-    for (;;) {
-        ssize_t count = ::read(STDIN_FILENO, &c, 1);
+    while (line.size() < kSecretCapacity) {
+        ssize_t count = ::read(fd, &c, 1);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0 || c == '\n') return;
+        if (count <= 0 || c == '\n') return true;
         line.push_back(c);
     }
+    return false;
 }
 
 void promptForPassword(Secret& password) {
@@ -82,21 +110,34 @@ void promptForPassword(Secret& password) {
                             "cannot turn off the echo of the terminal for the password");
         std::fputs("Password: ", stderr);
         std::fflush(stderr);
-        readLine(line);
+        readLine(STDIN_FILENO, line);
     }
     std::fputs("\n", stderr);
     if (line.empty()) throw HostError(kExitUsage, "no password was given");
     if (!password.assignUtf8(line)) throw HostError(kExitUsage, "the password is not UTF-8 text");
 }
 
+// Only the first line is read: the password, with nothing of it left in other buffers.
 void readPasswordFile(const std::string& passwordFile, Secret& password) {
-    std::string bytes = file_text::read(passwordFile, "password file");
-    std::string line = bytes.substr(0, bytes.find('\n'));
-    wipe(bytes);
+    const std::string shown = file_text::shown(passwordFile);
+    std::error_code error;
+    if (std::filesystem::is_directory(passwordFile, error))
+        throw inputError("the password file " + shown + " is a folder, not a file");
+    int fd = ::open(passwordFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw inputError("cannot read the password file " + shown + ": " + std::strerror(errno));
+    std::string line;
+    bool ended = readLine(fd, line);
+    ::close(fd);
+    if (!ended) {
+        wipe(line);
+        throw inputError("the first line of the password file " + shown + " is longer than " +
+                         std::to_string(kSecretCapacity) + " bytes");
+    }
     dropFinalLineFeed(line);
-    if (line.empty()) throw inputError("the password file " + passwordFile + " is empty");
+    if (line.empty()) throw inputError("the password file " + shown + " is empty");
     if (!password.assignUtf8(line))
-        throw inputError("the password file " + passwordFile + " is not UTF-8 text");
+        throw inputError("the password file " + shown + " is not UTF-8 text");
 }
 
 }  // namespace
@@ -137,6 +178,12 @@ void readStandardInput(const char* prompt, Secret& text) {
     while ((count = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) break;
+        if (bytes.size() + static_cast<std::size_t>(count) > kSecretCapacity) {
+            explicit_bzero(buffer, sizeof buffer);
+            wipe(bytes);
+            throw HostError(kExitUsage, "standard input holds more than " +
+                                            std::to_string(kSecretCapacity) + " bytes");
+        }
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
     explicit_bzero(buffer, sizeof buffer);

@@ -185,6 +185,18 @@ TEST(NkHostTest, PromptsForThePasswordOnATerminalWithoutEcho) {
     EXPECT_EQ(decrypted.out, "Fahrbahnplatte\n");
 }
 
+TEST(NkHostTest, EchoComesBackWhenTheProgramIsInterruptedAtThePasswordPrompt) {
+    HostFolder folder;
+    TerminalProgram program(folder.with({"encrypt"}));
+    std::string shown;
+    ASSERT_TRUE(program.readUntil("Password: ", shown)) << shown;
+    EXPECT_FALSE(program.echoes());
+    program.type("\x03");
+    EXPECT_FALSE(program.readUntil(std::string(1, '\0'), shown)) << "the program ended";
+    EXPECT_TRUE(program.echoes());
+    EXPECT_NE(program.finish(shown), 0);
+}
+
 struct RefusalCase {
     const char* name;
     std::string station;  // empty: the sample

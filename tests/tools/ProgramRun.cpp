@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -171,6 +172,12 @@ bool TerminalProgram::readUntil(const std::string& text, std::string& shown) {
 
 void TerminalProgram::type(const std::string& keys) {
     writeAll(m_terminal, keys);
+}
+
+bool TerminalProgram::echoes() const {
+    termios settings{};
+    if (::tcgetattr(m_terminal, &settings) != 0) throw std::runtime_error("tcgetattr failed");
+    return (settings.c_lflag & ECHO) != 0;
 }
 
 int TerminalProgram::finish(std::string& shown) {

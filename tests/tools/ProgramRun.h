@@ -49,6 +49,8 @@ class TerminalProgram {
     // Everything the terminal showed until text appeared (false when the program ended first).
     bool readUntil(const std::string& text, std::string& shown);
     void type(const std::string& keys);
+    // Whether the terminal echoes what is typed.
+    bool echoes() const;
     // The rest of what the terminal shows, and the exit status.
     int finish(std::string& shown);
 
