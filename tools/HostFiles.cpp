@@ -7,6 +7,7 @@
 #include "Printable.h"
 #include "StoreView.h"
 #include "ZBaseException.h"
+#include "ZSNodeHandle.h"
 #include "ZSettings.h"
 
 namespace {
@@ -47,12 +48,22 @@ std::string HostFiles::backupFile(const std::string& userFile) {
     return userFile + ".bak";
 }
 
-// The user file goes first, into the empty store, so that anything it holds beside USER shows;
-// files are touched only once both have loaded.
+// Each file first alone in the empty store, so that anything it holds beside its own node shows
+// even where the other file holds the same; files are touched only once both have loaded.
 void HostFiles::load(const Notice& notice) {
+    checkStationAlone();
     std::optional<Recovery> recovery = loadUser();
     loadStation();
     if (recovery) recover(*recovery, notice);
+}
+
+void HostFiles::checkStationAlone() const {
+    file_text::read(m_stationFile, "station file");
+    std::string refusal;
+    if (!merge(m_stationFile, refusal))
+        throw inputError("the station file is not a valid settings file: " + refusal);
+    requireOnlyTopLevel({kStationNode}, "station file", m_stationFile);
+    ZSNodeHandle(ZString()).clearNode(true);
 }
 
 std::optional<HostFiles::Recovery> HostFiles::loadUser() {
@@ -80,15 +91,9 @@ HostFiles::Recovery HostFiles::loadBackup(const std::string& damage, std::string
 }
 
 void HostFiles::loadStation() {
-    file_text::read(m_stationFile, "station file");
-    std::vector<store_view::Setting> user = store_view::collect(kUserNode);
     std::string refusal;
     if (!merge(m_stationFile, refusal))
         throw inputError("the station file is not a valid settings file: " + refusal);
-    requireOnlyTopLevel({kUserNode, kStationNode}, "station file", m_stationFile);
-    if (store_view::collect(kUserNode) != user)
-        throw inputError("the station file " + file_text::shown(m_stationFile) +
-                         " holds user settings beside its node STATION");
 }
 
 void HostFiles::recover(const Recovery& recovery, const Notice& notice) {

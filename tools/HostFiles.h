@@ -34,6 +34,8 @@ class HostFiles {
         std::string damagedText;
     };
 
+    // The station file holds only the node STATION; the store is empty again afterwards.
+    void checkStationAlone() const;
     std::optional<Recovery> loadUser();
     Recovery loadBackup(const std::string& damage, std::string damagedText);
     void loadStation();

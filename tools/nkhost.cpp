@@ -28,26 +28,27 @@ void addHostOptions(CLI::App& program, HostOptions& options) {
     program.add_flag("--trace", options.trace, "Show the libraries' trace on standard error");
 }
 
-// "nkhost COMMAND --help" for the deepest command the line named.
-std::string helpCommand(const CLI::App& program) {
-    std::string line = "nkhost";
+// The deepest command the line named, and how it is written: "nkhost recent".
+const CLI::App& namedCommand(const CLI::App& program, std::string& line) {
+    line = "nkhost";
     const CLI::App* app = &program;
-    for (;;) {
-        std::vector<CLI::App*> chosen = app->get_subcommands();
-        if (chosen.empty()) return line + " --help";
+    for (std::vector<CLI::App*> chosen; !(chosen = app->get_subcommands()).empty();) {
         app = chosen.front();
         line += " " + app->get_name();
     }
+    return *app;
 }
 
 int reportUsageError(const CLI::App& program, const CLI::ParseError& error) {
-    std::vector<std::string> unknown = program.remaining();
-    if (dynamic_cast<const CLI::ExtrasError*>(&error) && program.get_subcommands().empty() &&
-        !unknown.empty())
-        std::fprintf(stderr, "nkhost: %s is not a command of nkhost; see nkhost --help.\n",
-                     unknown.front().c_str());
+    std::string line;
+    const CLI::App& command = namedCommand(program, line);
+    std::vector<std::string> unknown = program.remaining(true);
+    bool takesCommands = !command.get_subcommands({}).empty();
+    if (takesCommands && !unknown.empty())
+        std::fprintf(stderr, "nkhost: %s is not a command of %s; see %s --help.\n",
+                     unknown.front().c_str(), line.c_str(), line.c_str());
     else
-        std::fprintf(stderr, "nkhost: %s; see %s.\n", error.what(), helpCommand(program).c_str());
+        std::fprintf(stderr, "nkhost: %s; see %s --help.\n", error.what(), line.c_str());
     return kExitUsage;
 }
 

@@ -108,6 +108,8 @@ TEST_F(HostFilesTest, RefusedFilesAreLeftAsTheyWere) {
         {"backup with station settings",
          {{"station.xml", kStation}, {"user.xml", kDamaged}, {"user.xml.bak", kStation}}},
         {"user file with station settings", {{"station.xml", kStation}, {"user.xml", kStation}}},
+        {"station file that is a copy of the user file",
+         {{"station.xml", userFile("blue")}, {"user.xml", userFile("blue")}}},
         {"station file that changes a user setting",
          {{"station.xml", userFile("red")}, {"user.xml", userFile("blue")}}},
         {"station file with another top-level node",
