@@ -148,12 +148,14 @@ Json toolbars() {
 }
 
 Json customButtons(HostProcess& host) {
+    // The host makes its buttons with its catalogue.
+    NKUsedActions& usedActions = host.catalogue().usedActions();
     std::vector<NKAdditionalToolbarActions::CUSTOM_TOOLBAR_DATA> buttons;
     NKAdditionalToolbarActions::getInstance()->getAllData(buttons);
     Json out = Json::array();
     for (const auto& button : buttons) {
         ZString resolved;
-        host.catalogue().usedActions().getAction(resolved, button.id);
+        usedActions.getAction(resolved, button.id);
         out.push_back({{"id", button.id},
                        {"text", text(button.text)},
                        {"tooltip", text(button.tooltip)},

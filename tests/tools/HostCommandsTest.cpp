@@ -67,11 +67,23 @@ TEST(HostCommandsTest, ShowOnTheSamplesGivesTheExpectedTextAndJson) {
 
 TEST(HostCommandsTest, ShowOfOneSectionIsThatPartOfTheWhole) {
     nlohmann::json whole = nlohmann::json::parse(TempDir::read(kExpected + "/show.json"));
-    ProgramResult json = runProgram(onSamples(kSamples, {"show", "toolbars", "--json"}));
-    ASSERT_EQ(json.exitStatus, 0) << json.err;
-    nlohmann::json part = nlohmann::json::parse(json.out);
-    EXPECT_EQ(part.size(), 1u);
-    EXPECT_EQ(part["toolbars"], whole["toolbars"]);
+    const std::pair<const char*, const char*> sections[] = {
+        {"categories", "categories"},
+        {"used-actions", "usedActions"},
+        {"hidden-items", "hiddenMenuItems"},
+        {"menus", "menus"},
+        {"toolbars", "toolbars"},
+        {"buttons", "customToolbarButtons"},
+        {"recent", "recentProjects"},
+        {"help", "help"},
+    };
+    for (const auto& [what, key] : sections) {
+        ProgramResult json = runProgram(onSamples(kSamples, {"show", what, "--json"}));
+        ASSERT_EQ(json.exitStatus, 0) << json.err;
+        nlohmann::json part = nlohmann::json::parse(json.out);
+        EXPECT_EQ(part.size(), 1u) << what;
+        EXPECT_EQ(part[key], whole[key]) << what;
+    }
 }
 
 TEST(HostCommandsTest, CheckFindsNothingInTheSamples) {
