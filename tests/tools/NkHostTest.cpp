@@ -75,6 +75,11 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
         {{"menu-item"}, "KEY"},
         {{"recent"}, "recent"},
         {{"recent", "open"}, "PATH"},
+        {{"recent", "open", "/p/A.prj"}, "--user"},
+        {{"recent", "pages", "/p/A.prj", "1"}, "--user"},
+        {{"recent", "bogus"}, "bogus"},
+        {{"help", "bogus"}, "bogus"},
+        {{"encrypt", "--password-file", "/dev/zero"}, "/dev/zero"},
         {{"help", "context", "F1"}, "F1"},
         {{"help", "main", "browse"}, "browse"},
     };
