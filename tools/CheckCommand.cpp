@@ -39,9 +39,9 @@ constexpr unsigned kMostRecentProjects = 10;
 // Node and setting as the store names them; the message with the texts of the files escaped.
 struct Finding {
     Finding(const ZString& node, const ZString& setting, std::string message)
-        : node(node.toUtf8()), setting(setting.toUtf8()), message(std::move(message)) {}
+        : node(jsonText(node)), setting(jsonText(setting)), message(std::move(message)) {}
     Finding(const ZString& node, std::string setting, std::string message)
-        : node(node.toUtf8()), setting(std::move(setting)), message(std::move(message)) {}
+        : node(jsonText(node)), setting(std::move(setting)), message(std::move(message)) {}
 
     std::string node;
     std::string setting;
@@ -119,7 +119,7 @@ void checkCategories(Findings& findings) {
         unsigned count = ZSettings::getCountOfValues(key(kCategories, name));
         for (unsigned i = 0; i < count; ++i)
             settingsOfAction[assignedAction(ZSettings::getStringSetting(key(kCategories, name), i))]
-                .push_back(name.toUtf8());
+                .push_back(jsonText(name));
     }
     for (const auto& [action, settings] : settingsOfAction) {
         if (settings.size() < 2) continue;

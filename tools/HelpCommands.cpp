@@ -35,7 +35,7 @@ unsigned long mainCommand(const std::string& command) {
 
 ZString baseName(const HelpOptions& options) {
     return options.file.empty() ? help_requests::mainFileBaseName()
-                                : ZString::fromUtf8(options.file);
+                                : ZString::fromFileName(options.file);
 }
 
 template <typename Request>
@@ -92,7 +92,7 @@ void addHelpCommands(CLI::App& program, CommandSet& commands) {
         commands.add(*help, "topic", "A topic: a help file's base name, or BASE.chm::/page.htm.",
                      [options](HostProcess&) {
                          return runRequest([&] {
-                             return help_requests::topic(ZString::fromUtf8(options->argument));
+                             return help_requests::topic(ZString::fromFileName(options->argument));
                          });
                      });
     topic->add_option("TOPIC", options->argument, "The topic")->required();

@@ -29,7 +29,7 @@ std::string escaped(wchar_t unit) {
 std::string printable(const ZString& text) {
     std::string out;
     ZString run;
-    for (wchar_t unit : text) {
+    for (wchar_t unit : text.withEscapedBytes()) {
         if (!isControl(unit)) {
             run.push_back(unit);
             continue;
@@ -38,6 +38,10 @@ std::string printable(const ZString& text) {
         run.clear();
     }
     return out + run.toUtf8();
+}
+
+std::string jsonText(const ZString& text) {
+    return text.withEscapedBytes().toUtf8();
 }
 
 std::string quoted(const ZString& text) {

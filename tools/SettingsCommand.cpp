@@ -26,8 +26,8 @@ void printJson(const std::vector<store_view::Setting>& settings) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const store_view::Setting& setting : settings) {
         nlohmann::ordered_json values = nlohmann::ordered_json::array();
-        for (const ZString& value : setting.values) values.push_back(value.toUtf8());
-        out[setting.key.toUtf8()] = std::move(values);
+        for (const ZString& value : setting.values) values.push_back(jsonText(value));
+        out[jsonText(setting.key)] = std::move(values);
     }
     std::printf("%s\n", out.dump(2).c_str());
 }

@@ -39,11 +39,11 @@ struct ShowOptions {
 };
 
 std::string text(const ZString& value) {
-    return value.toUtf8();
+    return jsonText(value);
 }
 
 std::string text(const CString& value) {
-    return ZString(value.str()).toUtf8();
+    return jsonText(ZString(value.str()));
 }
 
 std::string yesNo(bool value) {

@@ -185,6 +185,17 @@ TEST(HostCommandsTest, RecentOpenTwiceThenListKeepsTheLimitAndSavesWithABackup) 
     EXPECT_NE(TempDir::read(copy.file + ".bak").find("/work/Weir.prj"), std::string::npos);
 }
 
+TEST(HostCommandsTest, ABytePathThatIsNotUtf8IsKeptAndShownEscaped) {
+    UserCopy copy;
+    ASSERT_EQ(runProgram(copy.with({"recent", "open", "/work/caf\xe9.prj"})).exitStatus, 0);
+    ProgramResult list = runProgram(copy.with({"recent", "list"}));
+    EXPECT_NE(list.out.find("/work/caf\\xE9.prj"), std::string::npos) << list.out;
+    ProgramResult json = runProgram(copy.with({"show", "recent", "--json"}));
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["recentProjects"]["projects"][0]["path"],
+              "/work/caf\\xE9.prj");
+}
+
 TEST(HostCommandsTest, RecentPagesAreRememberedForTheProject) {
     UserCopy copy;
     std::string project = "/home/anna/projects/Depot Hall/DepotHall.prj";
