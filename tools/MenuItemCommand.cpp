@@ -53,6 +53,7 @@ bool isShown(HostProcess& host, const MenuItemOptions& options, const ZString& i
 }
 
 int runMenuItem(HostProcess& host, const MenuItemOptions& options) {
+    if (options.key.empty()) throw HostError(kExitUsage, "the menu item key KEY is empty");
     ZString item = ZString::fromUtf8(options.key);
     bool shown = isShown(host, options, item);
     std::printf("%s: %s; %s.\n", quoted(item).c_str(), shown ? "shown" : "hidden",

@@ -6,6 +6,7 @@
 #include "HostError.h"
 #include "Printable.h"
 #include "StoreView.h"
+#include "ZBaseException.h"
 
 namespace {
 
@@ -32,10 +33,22 @@ void printJson(const std::vector<store_view::Setting>& settings) {
     std::printf("%s\n", out.dump(2).c_str());
 }
 
+// Whether the store holds the node; a path the store cannot take is a usage error.
+bool holdsNode(const ZString& node) {
+    try {
+        return store_view::nodeExists(node);
+    } catch (ZBaseException& error) {
+        error.fixMessage();
+        throw HostError(kExitUsage, std::string("the node path is not one the settings store "
+                                                "takes: ") +
+                                        error.what());
+    }
+}
+
 int runSettings(const SettingsOptions& options) {
     ZString node = ZString::fromUtf8(options.node);
-    if (!node.isEmpty() && !store_view::nodeExists(node))
-        throw HostError(kExitUsage, "the settings hold no node " + options.node);
+    if (!node.isEmpty() && !holdsNode(node))
+        throw HostError(kExitUsage, "the settings hold no node " + printable(node));
     std::vector<store_view::Setting> settings = store_view::collect(node);
     options.json ? printJson(settings) : printText(settings);
     return kExitOk;
