@@ -1,5 +1,6 @@
 // check: the mistakes of a configuration that make the library answer other than meant, each
 // with the node and setting where it is.
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <map>
@@ -117,9 +118,12 @@ void checkCategories(Findings& findings) {
                                     " has no name among the library's string resources, so "
                                     "its actions belong to no category"});
         unsigned count = ZSettings::getCountOfValues(key(kCategories, name));
-        for (unsigned i = 0; i < count; ++i)
-            settingsOfAction[assignedAction(ZSettings::getStringSetting(key(kCategories, name), i))]
-                .push_back(jsonText(name));
+        for (unsigned i = 0; i < count; ++i) {
+            std::vector<std::string>& settings = settingsOfAction[assignedAction(
+                ZSettings::getStringSetting(key(kCategories, name), i))];
+            if (std::find(settings.begin(), settings.end(), jsonText(name)) == settings.end())
+                settings.push_back(jsonText(name));
+        }
     }
     for (const auto& [action, settings] : settingsOfAction) {
         if (settings.size() < 2) continue;
