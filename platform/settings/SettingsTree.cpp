@@ -92,15 +92,25 @@ bool parseUInt(UnitsView units, unsigned& value) {
 }
 
 std::size_t Values::size() const {
+    if (m_units.empty()) return 0;
+    if (m_count != kUncounted) return m_count;
     std::size_t count = 0;
     forEach([&count](UnitsView) { ++count; });
+    if (count < kUncounted) m_count = static_cast<std::uint32_t>(count);
     return count;
 }
 
 std::size_t Values::offsetOf(std::size_t index) const {
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < index && offset < m_units.size(); ++i)
-        offset += kLengthUnits + lengthAt(offset);
+    std::size_t i = 0, offset = 0;
+    if (index >= m_cursorIndex && m_cursorOffset <= m_units.size()) {
+        i = m_cursorIndex;
+        offset = m_cursorOffset;
+    }
+    for (; i < index && offset < m_units.size(); ++i) offset += kLengthUnits + lengthAt(offset);
+    // The cursor now marks the value looked up (whose place a change of it keeps), or nothing.
+    bool fits = i < kUncounted && offset <= 0xFFFFFFFFu;
+    m_cursorIndex = fits ? static_cast<std::uint32_t>(i) : 0;
+    m_cursorOffset = fits ? static_cast<std::uint32_t>(offset) : 0;
     return offset;
 }
 
@@ -125,8 +135,9 @@ void Values::put(std::size_t index, UnitsView value) {
     putLength(m_units, offset, value.size());
 }
 
-void Values::clear() {
+void Values::clear() noexcept {
     Units().swap(m_units);
+    m_count = m_cursorIndex = m_cursorOffset = 0;
 }
 
 std::size_t Values::beginValue() {
@@ -136,6 +147,8 @@ std::size_t Values::beginValue() {
 }
 
 UnitsView Values::endValue(std::size_t begin) {
+    // A value appended: the others keep their places.
+    if (m_count != kUncounted) ++m_count;
     std::size_t length = m_units.size() - begin - kLengthUnits;
     putLength(m_units, begin, length);
     return UnitsView(m_units).substr(begin + kLengthUnits, length);

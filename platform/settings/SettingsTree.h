@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,10 +42,25 @@ struct UnitOrder {
 constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 
 // The values of a setting packed into one buffer, each as two units of length followed by its
-// code units: one allocation per setting, however many values it holds.
+// code units: one allocation per setting, however many values it holds. The count and the place
+// of the value last looked up are kept, so that reading the values in order takes one step each.
 class Values {
   public:
-    // Counts the values: settings hold few.
+    Values() = default;
+    Values(const Values&) = default;
+    Values& operator=(const Values&) = default;
+    // Values moved away leave none behind, and no count of them.
+    Values(Values&& other) noexcept { *this = std::move(other); }
+    Values& operator=(Values&& other) noexcept {
+        if (this == &other) return *this;
+        m_units = std::move(other.m_units);
+        m_count = other.m_count;
+        m_cursorIndex = other.m_cursorIndex;
+        m_cursorOffset = other.m_cursorOffset;
+        other.clear();
+        return *this;
+    }
+
     std::size_t size() const;
     bool empty() const { return m_units.empty(); }
     // index < size()
@@ -60,13 +76,13 @@ class Values {
     void push_back(UnitsView value);
     // index <= size(); size() appends.
     void put(std::size_t index, UnitsView value);
-    void clear();
+    void clear() noexcept;
     // The same values in the same order.
     bool operator==(const Values& other) const { return m_units == other.m_units; }
     bool operator!=(const Values& other) const { return !(*this == other); }
 
     // Writing a new last value in place: what is appended to units() between beginValue and
-    // endValue (given beginValue's result) becomes the value.
+    // endValue (given beginValue's result) becomes the value; units() serves only for that.
     std::size_t beginValue();
     Units& units() { return m_units; }
     // The value written must not be longer than kMaxValueUnits.
@@ -76,6 +92,7 @@ class Values {
 
   private:
     static constexpr std::size_t kLengthUnits = 2;
+    static constexpr std::uint32_t kUncounted = 0xFFFFFFFFu;
 
     std::size_t lengthAt(std::size_t offset) const {
         return (std::size_t(m_units[offset]) << 16) | m_units[offset + 1];
@@ -83,6 +100,10 @@ class Values {
     std::size_t offsetOf(std::size_t index) const;
 
     Units m_units;
+    // 32 bits hold what a setting holds; past them the values are walked from the start.
+    mutable std::uint32_t m_count = 0;
+    mutable std::uint32_t m_cursorIndex = 0;
+    mutable std::uint32_t m_cursorOffset = 0;
 };
 
 struct Setting {

@@ -156,6 +156,37 @@ TEST_F(SettingsStore, ReplaceSettingMakesItAnewOrLeavesItAlone) {
     EXPECT_EQ(nodesOf(L"USER"), Names{L"Made"});
 }
 
+TEST_F(SettingsStore, ManyValuesReadInAnyOrderAfterAnyChange) {
+    std::vector<ZString> values;
+    for (int i = 0; i < 300; ++i)
+        values.push_back(ZString(std::wstring(i % 7, L'x')) + ZString(std::to_wstring(i)));
+    ZSettings::replaceSetting(L"USER.Many", DS_STRING, values);
+    auto expectValues = [&](const char* after) {
+        ASSERT_EQ(ZSettings::getCountOfValues(L"USER.Many"), values.size()) << after;
+        EXPECT_EQ(ZSettings::getStringSetting(L"USER.Many", unsigned(values.size() - 1)),
+                  values.back())
+            << after;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(ZSettings::getStringSetting(L"USER.Many", unsigned(i)), values[i])
+                << after << " " << i;
+        for (std::size_t i = values.size(); i-- > 0;)
+            EXPECT_EQ(ZSettings::getStringSetting(L"USER.Many", unsigned(i)), values[i])
+                << after << " " << i;
+    };
+    expectValues("filling");
+    ZSettings::getStringSetting(L"USER.Many", 200);
+    values[100] = L"a longer value in the middle";
+    ZSettings::setStringSetting(L"USER.Many", values[100], 100);
+    expectValues("a value replaced before the last one read");
+    ZSettings::getStringSetting(L"USER.Many", 50);
+    values[150] = L"";
+    ZSettings::setStringSetting(L"USER.Many", values[150], 150);
+    expectValues("a value replaced after the last one read");
+    values.push_back(L"appended");
+    ZSettings::setStringSetting(L"USER.Many", values.back(), unsigned(values.size() - 1));
+    expectValues("appending");
+}
+
 TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {
     addString(L"N.s", {L"1"});
     ZSettings::addUIntSetting(L"N.u", DS_UINT, nullptr, ZSettings::noCreation);
