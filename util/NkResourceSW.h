@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NkExport.h"
 #include <memory>
 
+#include "NkExport.h"
 #include "WinTypes.h"
 #include "ZObject.h"
 #include "ZString.h"
