@@ -71,6 +71,15 @@ std::size_t utf16Length(const ZString& text) {
 // The text's UTF-16 code units as two bytes each, low byte first, into bytes of twice their
 // number.
 void putUtf16Bytes(const ZString& text, SecretBytes& bytes) {
+    if (bytes.size() == 2 * text.size()) {
+        // Every element one unit: a loop the compiler can widen.
+        BYTE* byte = bytes.data();
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            byte[2 * k] = static_cast<BYTE>(text[k] & 0xFF);
+            byte[2 * k + 1] = static_cast<BYTE>((text[k] >> 8) & 0xFF);
+        }
+        return;
+    }
     std::size_t i = 0;
     for (utf16::Units units(text.data(), text.size()); !units.done(); i += 2) {
         char16_t unit = units.next();

@@ -71,11 +71,18 @@ inline bool isUnit(wchar_t element) {
 
 // The number of UTF-16 code units of text.
 inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
-    std::size_t count = length;
-    for (std::size_t i = 0; i < length; ++i) {
-        char32_t element = static_cast<char32_t>(text[i]);
-        if (element > 0xFFFF && element <= 0x10FFFF) ++count;
+    auto pairs = [](wchar_t element) -> unsigned {
+        return static_cast<char32_t>(element) - 0x10000u <= 0xFFFFFu;
+    };
+    // Blocks of a fixed length, which the compiler widens into vector steps.
+    constexpr std::size_t kBlock = 16;
+    std::size_t count = length, i = 0;
+    for (; i + kBlock <= length; i += kBlock) {
+        unsigned inBlock = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) inBlock += pairs(text[i + k]);
+        count += inBlock;
     }
+    for (; i < length; ++i) count += pairs(text[i]);
     return count;
 }
 
