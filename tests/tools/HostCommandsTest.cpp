@@ -95,6 +95,18 @@ TEST(HostCommandsTest, CheckFindsNothingInTheSamples) {
     EXPECT_EQ(nlohmann::json::parse(json.out)["findings"], nlohmann::json::array());
 }
 
+TEST(HostCommandsTest, AnActionListedTwiceInOneCategoryIsInOneCategory) {
+    std::string station = TempDir::read(kSamples + "/station.xml");
+    const std::string cut = "<value>EditCut</value>";
+    station.replace(station.find(cut), cut.size(), cut + cut);
+    TempDir dir;
+    std::vector<std::string> arguments = onSamples(kSamples, {"--base", kSamples, "check"});
+    arguments[1] = dir.write("station.xml", station);
+    ProgramResult text = runProgram(arguments);
+    EXPECT_EQ(text.exitStatus, 0) << text.out;
+    EXPECT_EQ(text.out, "No mistakes found.\n");
+}
+
 TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
     const std::set<std::pair<std::string, std::string>> mistakes = {
         {"STATION.NKTools.UsedActions", "ID_TOOLS_MEASURE"},
