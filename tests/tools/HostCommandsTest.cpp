@@ -2,6 +2,7 @@
 // user runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -105,6 +106,19 @@ TEST(HostCommandsTest, AnActionListedTwiceInOneCategoryIsInOneCategory) {
     ProgramResult text = runProgram(arguments);
     EXPECT_EQ(text.exitStatus, 0) << text.out;
     EXPECT_EQ(text.out, "No mistakes found.\n");
+}
+
+TEST(HostCommandsTest, AHelpFileWhoseNameIsNotUtf8IsOpened) {
+    TempDir base;
+    std::filesystem::create_directory(base.path() / "help");
+    base.write("help/Eng\xff.chm", TempDir::read(kSamples + "/help/EngDesk.chm"));
+    ProgramResult result = runProgram(
+        onSamples(kSamples, {"--base", base.path().string(), "help", "topic", "Eng\xff"}));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("help/Eng\\xFF.chm>main\", HH_DISPLAY_TOPIC, data 0) = \"HTML Help "
+                              "main\""),
+              std::string::npos)
+        << result.out;
 }
 
 TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
