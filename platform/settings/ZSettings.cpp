@@ -127,9 +127,13 @@ void ZSettings::replaceSetting(const ZString& key, const ZString& type,
         replacement.values.push_back(settings_tree::toUnits(value));
     }
     settings_tree::SettingKey split = settings_tree::splitKey(key);
-    Node& node = settings_tree::makeNode(root(), split.nodePath);
-    settings_tree::entryOf(node.settings, settings_tree::toUnits(split.name)) =
-        std::move(replacement);
+    Node* node = settings_tree::findNode(root(), split.nodePath);
+    if (!node) node = &settings_tree::makeNode(root(), split.nodePath);
+    auto found = node->settings.find(split.name);
+    if (found != node->settings.end())
+        found->second = std::move(replacement);
+    else
+        node->settings.emplace(settings_tree::toUnits(split.name), std::move(replacement));
 }
 
 bool ZSettings::addStringSetting(const ZString& key, const ZString& type,
