@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -90,6 +91,10 @@ inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
 inline int compare(const wchar_t* left, std::size_t leftLength, const wchar_t* right,
                    std::size_t rightLength) {
     std::size_t common = leftLength < rightLength ? leftLength : rightLength, i = 0;
+    // The common start in blocks first: a comparison of a fixed size is a few wide loads.
+    constexpr std::size_t kBlock = 4;
+    while (i + kBlock <= common && std::memcmp(left + i, right + i, sizeof(wchar_t) * kBlock) == 0)
+        i += kBlock;
     while (i < common && left[i] == right[i]) ++i;
     if (i == common) return leftLength < rightLength ? -1 : leftLength > rightLength ? 1 : 0;
     if (isUnit(left[i]) && isUnit(right[i])) return left[i] < right[i] ? -1 : 1;
