@@ -277,7 +277,7 @@ void readUtf16Units(const SecretBytes& bytes, ZString& text) {
 ZString utf16UnitsOf(const ZString& text) {
     ZString units;
     units.reserve(utf16Length(text));
-    for (utf16::Units unit(text.data(), text.size()); !unit.done();) units.push_back(unit.next());
+    utf16::appendUnits(text.data(), text.size(), units);
     return units;
 }
 

@@ -50,7 +50,7 @@ bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wst
 std::u16string toU16(const std::wstring& text) {
     std::u16string out;
     out.reserve(text.size());
-    for (utf16::Units units(text.data(), text.size()); !units.done();) out.push_back(units.next());
+    utf16::appendUnits(text.data(), text.size(), out);
     return out;
 }
 

@@ -127,6 +127,7 @@ void ZSettings::replaceSetting(const ZString& key, const ZString& type,
         replacement.values.push_back(settings_tree::toUnits(value));
     }
     settings_tree::SettingKey split = settings_tree::splitKey(key);
+    // Looked up before it is made: making walks a path split into a list.
     Node* node = settings_tree::findNode(root(), split.nodePath);
     if (!node) node = &settings_tree::makeNode(root(), split.nodePath);
     auto found = node->settings.find(split.name);

@@ -70,6 +70,12 @@ inline bool isUnit(wchar_t element) {
     return static_cast<char32_t>(element) <= 0xFFFF;
 }
 
+// Appends the UTF-16 code units of text to out, a string of 16- or 32-bit elements.
+template <typename String>
+void appendUnits(const wchar_t* text, std::size_t length, String& out) {
+    for (Units units(text, length); !units.done();) out.push_back(units.next());
+}
+
 // The number of UTF-16 code units of text.
 inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
     auto pairs = [](wchar_t element) -> unsigned {
