@@ -117,12 +117,13 @@ void checkCategories(Findings& findings) {
                                 "category id " + text(name) +
                                     " has no name among the library's string resources, so "
                                     "its actions belong to no category"});
+        const std::string setting = jsonText(name);
         unsigned count = ZSettings::getCountOfValues(key(kCategories, name));
         for (unsigned i = 0; i < count; ++i) {
             std::vector<std::string>& settings = settingsOfAction[assignedAction(
                 ZSettings::getStringSetting(key(kCategories, name), i))];
-            if (std::find(settings.begin(), settings.end(), jsonText(name)) == settings.end())
-                settings.push_back(jsonText(name));
+            if (std::find(settings.begin(), settings.end(), setting) == settings.end())
+                settings.push_back(setting);
         }
     }
     for (const auto& [action, settings] : settingsOfAction) {

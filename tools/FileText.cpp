@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "HostError.h"
 #include "ZString.h"
@@ -68,18 +66,33 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(path, error);
 }
 
-std::string read(const std::string& path, const std::string& what) {
+int openToRead(const std::string& path, const std::string& what) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         throw inputError("the " + what + " " + shown(path) + " is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw inputError("cannot read the " + what + " " + shown(path) + ": " +
                          std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw inputError("cannot read the " + what + " " + shown(path));
-    return bytes.str();
+    return fd;
+}
+
+std::string read(const std::string& path, const std::string& what) {
+    int fd = openToRead(path, what);
+    std::string bytes;
+    char buffer[1 << 14];
+    ssize_t count = 0;
+    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    int readError = count < 0 ? errno : 0;
+    ::close(fd);
+    if (readError)
+        throw inputError("cannot read the " + what + " " + shown(path) + ": " +
+                         std::strerror(readError));
+    return bytes;
 }
 
 void writeAtomically(const std::string& path, const std::string& text) {

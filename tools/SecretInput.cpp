@@ -1,6 +1,5 @@
 #include "SecretInput.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <termios.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 
 #include "FileText.h"
@@ -120,12 +118,7 @@ void promptForPassword(Secret& password) {
 // Only the first line is read: the password, with nothing of it left in other buffers.
 void readPasswordFile(const std::string& passwordFile, Secret& password) {
     const std::string shown = file_text::shown(passwordFile);
-    std::error_code error;
-    if (std::filesystem::is_directory(passwordFile, error))
-        throw inputError("the password file " + shown + " is a folder, not a file");
-    int fd = ::open(passwordFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw inputError("cannot read the password file " + shown + ": " + std::strerror(errno));
+    int fd = file_text::openToRead(passwordFile, "password file");
     std::string line;
     bool ended = readLine(fd, line);
     ::close(fd);
