@@ -1,19 +1,15 @@
 #include "SettingsFile.h"
 
 #include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <exception>
+#include <optional>
 
 #include "SettingsBuilder.h"
 #include "Utf16.h"
 #include "ZBaseException.h"
+#include "ZSettingsFileDamage.h"
 
 namespace settings_file {
 
@@ -27,24 +23,20 @@ namespace {
     throw ZBaseException(ZString::fromUtf8(message));
 }
 
-// The file name for messages, a byte that is not UTF-8 shown as \xHH.
-std::string shown(const std::string& fileName) {
-    return ZString::fromFileName(fileName).withEscapedBytes().toUtf8();
-}
-
 // ---- reading ----
 
-// Expat pieces: a file goes to Expat whole when it fits one piece, since Expat scans an
-// unfinished token again with every further piece. Input of unknown size gets growing pieces.
-constexpr std::size_t kFirstPiece = std::size_t(1) << 16;
+// Expat takes at most this much in one call; a file up to it goes in one piece, since Expat scans
+// an unfinished token again with every further piece.
 constexpr std::size_t kMaxPiece = std::size_t(1) << 30;
 
-// Expat, with the file format's rules on top.
+// Expat, with the file format's rules on top. An exception of a handler (memory running out) is
+// kept, Expat stopped and the exception thrown again once Expat has returned: it must not pass
+// through Expat's frames.
 class Reader {
   public:
     explicit Reader(std::string name)
         : m_name(std::move(name)), m_parser(XML_ParserCreate("UTF-8")) {
-        if (!m_parser) fail(m_name + ": out of memory");
+        if (!m_parser) outOfMemory();
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &Reader::onStart, &Reader::onEnd);
         XML_SetCharacterDataHandler(m_parser, &Reader::onText);
@@ -53,17 +45,6 @@ class Reader {
     ~Reader() { XML_ParserFree(m_parser); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-
-    // Room for size (at most kMaxPiece) bytes inside Expat, parsed by parseBuffer.
-    char* buffer(std::size_t size) {
-        void* room = XML_GetBuffer(m_parser, static_cast<int>(size));
-        if (!room) fail(m_name + ": out of memory");
-        return static_cast<char*>(room);
-    }
-
-    void parseBuffer(std::size_t size, bool last) {
-        check(XML_ParseBuffer(m_parser, static_cast<int>(size), last));
-    }
 
     void parse(std::string_view text) {
         do {
@@ -75,90 +56,87 @@ class Reader {
 
     Node take() {
         Node tree;
-        if (!m_builder.take(tree)) fail(m_name + ": no settings element");
+        if (!m_builder.take(tree)) damaged("no settings element");
         return tree;
     }
 
   private:
-    static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+    template <typename Event>
+    static void handle(void* self, Event event) {
         auto* reader = static_cast<Reader*>(self);
-        reader->m_builder.start(name, attributes);
+        if (reader->m_exception) return;
+        try {
+            event(reader->m_builder);
+        } catch (...) {
+            reader->m_exception = std::current_exception();
+            XML_StopParser(reader->m_parser, XML_FALSE);
+            return;
+        }
         reader->stopIfRefused();
+    }
+    static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+        handle(self, [=](TreeBuilder& builder) { builder.start(name, attributes); });
     }
     static void onEnd(void* self, const XML_Char*) {
-        auto* reader = static_cast<Reader*>(self);
-        reader->m_builder.end();
-        reader->stopIfRefused();
+        handle(self, [](TreeBuilder& builder) { builder.end(); });
     }
     static void onText(void* self, const XML_Char* text, int length) {
-        auto* reader = static_cast<Reader*>(self);
-        reader->m_builder.text(text, static_cast<std::size_t>(length));
-        reader->stopIfRefused();
+        handle(self,
+               [=](TreeBuilder& builder) { builder.text(text, static_cast<std::size_t>(length)); });
     }
     static void onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        auto* reader = static_cast<Reader*>(self);
-        reader->m_builder.refuse("document type declarations are not allowed");
-        reader->stopIfRefused();
+        handle(self, [](TreeBuilder& builder) {
+            builder.refuse("document type declarations are not allowed");
+        });
     }
+
+    [[noreturn]] void outOfMemory() const { fail(m_name + ": out of memory"); }
+
+    struct Place {
+        unsigned long line;
+        unsigned long column;
+    };
+
+    Place here() const {
+        return {XML_GetCurrentLineNumber(m_parser), XML_GetCurrentColumnNumber(m_parser) + 1};
+    }
+
+    [[noreturn]] void damaged(const std::string& problem, Place place) const {
+        throw ZSettingsFileDamage(ZString::fromUtf8(m_name), place.line, place.column,
+                                  ZString::fromUtf8(problem));
+    }
+    [[noreturn]] void damaged(const std::string& problem) const { damaged(problem, here()); }
 
     void check(XML_Status status) {
+        if (m_exception) rethrow();
         if (status == XML_STATUS_OK) return;
-        if (m_error.empty()) report(XML_ErrorString(XML_GetErrorCode(m_parser)));
-        fail(m_error);
+        if (m_refusedAt) damaged(m_builder.refusal(), *m_refusedAt);
+        XML_Error error = XML_GetErrorCode(m_parser);
+        if (error == XML_ERROR_NO_MEMORY) outOfMemory();
+        damaged(XML_ErrorString(error));
     }
 
-    void report(const std::string& message) {
-        m_error = m_name + ":" + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ":" +
-                  std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) + ": " + message;
+    [[noreturn]] void rethrow() const {
+        try {
+            std::rethrow_exception(m_exception);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        }
     }
 
+    // The place is taken while Expat still stands at the refused event.
     void stopIfRefused() {
-        if (!m_builder.refused() || !m_error.empty()) return;
-        report(m_builder.refusal());
+        if (!m_builder.refused() || m_refusedAt) return;
+        m_refusedAt = here();
         XML_StopParser(m_parser, XML_FALSE);
     }
 
     std::string m_name;
     XML_Parser m_parser;
-    std::string m_error;
+    std::optional<Place> m_refusedAt;
+    std::exception_ptr m_exception;
     TreeBuilder m_builder;
 };
-
-class FileHandle {
-  public:
-    explicit FileHandle(const std::string& fileName)
-        : m_fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int fd() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
-
-// One byte more than a regular file holds, so that a single read also sees its end.
-std::size_t firstPiece(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return kFirstPiece;
-    return std::clamp(static_cast<std::size_t>(info.st_size) + 1, kFirstPiece, kMaxPiece);
-}
-
-// Fills buffer up to size bytes or to the end of the input; -1 on a read error.
-ssize_t readFully(int fd, char* buffer, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t read = ::read(fd, buffer + got, size - got);
-        if (read < 0 && errno == EINTR) continue;
-        if (read < 0) return -1;
-        if (read == 0) break;
-        got += static_cast<std::size_t>(read);
-    }
-    return static_cast<ssize_t>(got);
-}
 
 // ---- writing ----
 
@@ -302,23 +280,10 @@ void appendContent(std::string& out, const Node& node, std::size_t depth) {
 
 }  // namespace
 
-Node parseText(const std::string& text, const std::string& name) {
+Node parseText(std::string_view text, const std::string& name) {
     Reader reader(name);
     reader.parse(text);
     return reader.take();
-}
-
-Node parse(const std::string& fileName) {
-    FileHandle file(fileName);
-    if (file.fd() < 0) fail(shown(fileName) + ": cannot open: " + std::strerror(errno));
-    Reader reader(shown(fileName));
-    for (std::size_t piece = firstPiece(file.fd());; piece = std::min(2 * piece, kMaxPiece)) {
-        ssize_t got = readFully(file.fd(), reader.buffer(piece), piece);
-        if (got < 0) fail(shown(fileName) + ": cannot read: " + std::strerror(errno));
-        bool last = static_cast<std::size_t>(got) < piece;
-        reader.parseBuffer(static_cast<std::size_t>(got), last);
-        if (last) return reader.take();
-    }
 }
 
 std::string format(const Node& root, std::wstring_view nodePath) {

@@ -1,5 +1,6 @@
 #include "ZSNodeHandle.h"
 
+#include "SettingsChanges.h"
 #include "SettingsTree.h"
 #include "ZSettingsFaultHook.h"
 
@@ -57,6 +58,7 @@ void ZSNodeHandle::clearNode(bool recursive) const {
     ZSettingsFaultHook::onOperation(m_path);
     settings_tree::Node* node = settings_tree::findNode(settings_tree::storeRoot(), m_path);
     if (!node) return;
+    settings_changes::beforeClear(m_path, *node, recursive);
     node->settings.clear();
     if (recursive) node->nodes.clear();
 }

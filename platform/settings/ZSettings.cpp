@@ -1,9 +1,14 @@
 #include "ZSettings.h"
 
-#include "SettingsFile.h"
+#include <new>
+
+#include "FileBytes.h"
+#include "SettingsChanges.h"
+#include "SettingsSave.h"
 #include "SettingsTree.h"
 #include "ZBaseException.h"
 #include "ZSNodeHandle.h"
+#include "ZSettingsDocument.h"
 #include "ZSettingsFaultHook.h"
 
 const ZString DS_STRING("DS_STRING");
@@ -50,6 +55,7 @@ bool addSetting(const ZString& key, const ZString& type, const std::vector<ZStri
     settings_tree::SettingKey split = settings_tree::splitKey(key);
     Node& node = settings_tree::makeNode(root(), split.nodePath);
     if (node.settings.find(split.name) != node.settings.end()) return false;
+    settings_changes::beforeChange(root(), key);
     Setting& setting = node.settings[settings_tree::toUnits(split.name)];
     setting.isUInt = type == DS_UINT;
     return true;
@@ -62,7 +68,8 @@ Setting& settingToSet(const ZString& key, unsigned index) {
     return *setting;
 }
 
-void putValue(Setting& setting, std::wstring_view value, unsigned index) {
+void putValue(const ZString& key, Setting& setting, std::wstring_view value, unsigned index) {
+    settings_changes::beforeChange(root(), key);
     setting.values.put(index, settings_tree::toUnits(value));
 }
 
@@ -108,12 +115,12 @@ void ZSettings::setStringSetting(const ZString& key, const ZString& value, unsig
     ZSettingsFaultHook::onOperation(key);
     Setting& setting = settingToSet(key, index);
     checkValue(key, setting, value);
-    putValue(setting, value, index);
+    putValue(key, setting, value, index);
 }
 
 void ZSettings::setUIntSetting(const ZString& key, unsigned value, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
-    putValue(settingToSet(key, index), std::to_wstring(value), index);
+    putValue(key, settingToSet(key, index), std::to_wstring(value), index);
 }
 
 void ZSettings::replaceSetting(const ZString& key, const ZString& type,
@@ -127,6 +134,7 @@ void ZSettings::replaceSetting(const ZString& key, const ZString& type,
         replacement.values.push_back(settings_tree::toUnits(value));
     }
     settings_tree::SettingKey split = settings_tree::splitKey(key);
+    settings_changes::beforeChange(root(), key);
     // Looked up before it is made: making walks a path split into a list.
     Node* node = settings_tree::findNode(root(), split.nodePath);
     if (!node) node = &settings_tree::makeNode(root(), split.nodePath);
@@ -154,6 +162,7 @@ bool ZSettings::deleteSetting(const ZString& key) {
     if (!node) return false;
     auto found = node->settings.find(split.name);
     if (found == node->settings.end()) return false;
+    settings_changes::beforeChange(root(), key);
     node->settings.erase(found);
     return true;
 }
@@ -161,21 +170,53 @@ bool ZSettings::deleteSetting(const ZString& key) {
 bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
                              const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
-    std::string name = fileName.toFileName();
-    Node read = settings_file::parse(name);
-    // Parsing and checking are complete before the store is touched, so a refused file changes
-    // nothing.
+    std::optional<ZSettingsDocument> document;
+    {
+        std::string bytes;
+        file_bytes::Outcome read = file_bytes::read(fileName.toFileName(), bytes);
+        if (!read)
+            throw ZBaseException(fileName.withEscapedBytes() + L": " +
+                                 ZString::fromUtf8(file_bytes::describe(read)));
+        document.emplace(fileName, bytes);
+    }
+    return mergeDocument(std::move(*document), flag, targetNode);
+}
+
+bool ZSettings::readSettings(ZSettingsDocument&& document, creationFlag flag,
+                             const ZString& targetNode) {
+    ZSettingsFaultHook::onOperation(document.fileName());
+    return mergeDocument(std::move(document), flag, targetNode);
+}
+
+// Parsing and checking are complete before the store is touched, so a refused file changes
+// nothing.
+bool ZSettings::mergeDocument(ZSettingsDocument&& document, creationFlag flag,
+                              const ZString& targetNode) {
+    if (!document.m_tree) throw ZBaseException(document.fileName() + L": already read");
+    Node& read = *document.m_tree;
     std::size_t targetDepth = settings_tree::splitPath(targetNode).size();
     if (targetDepth + settings_tree::height(read) > settings_tree::kMaxDepth)
-        throw ZBaseException(fileName.withEscapedBytes() + L": below \"" + targetNode +
+        throw ZBaseException(document.fileName().withEscapedBytes() + L": below \"" + targetNode +
                              L"\" its nodes would nest deeper than " +
                              ZString(std::to_wstring(settings_tree::kMaxDepth)));
-    settings_tree::merge(settings_tree::makeNode(root(), targetNode), std::move(read),
-                         flag == createMissing);
+    bool whole = targetNode.empty() && flag == createMissing;
+    try {
+        Node& target = settings_tree::makeNode(root(), targetNode);
+        if (whole) {
+            settings_changes::follow(read);
+            settings_save::remember(document.fileName().toFileName(),
+                                    {document.m_size, document.m_hash});
+        }
+        settings_tree::merge(target, std::move(read), flag == createMissing);
+    } catch (const std::bad_alloc&) {
+        throw ZBaseException(document.fileName().withEscapedBytes() + L": out of memory");
+    }
+    document.m_tree.reset();
     return true;
 }
 
-void ZSettings::writeSettings(const ZString& fileName, const ZString& nodePath) {
+ZString ZSettings::writeSettings(const ZString& fileName, const ZString& nodePath, saveRule rule) {
     ZSettingsFaultHook::onOperation(fileName);
-    settings_file::saveAtomically(fileName.toFileName(), settings_file::format(root(), nodePath));
+    settings_tree::splitPath(nodePath);
+    return settings_save::save(fileName.toFileName(), nodePath, rule == refuseConflicts);
 }

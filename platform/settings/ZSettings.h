@@ -7,6 +7,7 @@
 #include "ZString.h"
 
 class ZSNodeHandle;
+class ZSettingsDocument;
 
 // Names of the two data types of a setting.
 NK_EXPORT extern const ZString DS_STRING;
@@ -58,13 +59,37 @@ class NK_EXPORT ZSettings {
     // Removes the setting with all its values; false when there was none.
     static bool deleteSetting(const ZString& key);
 
+    // What a save does with a setting that another process changed too since this one read or
+    // saved the file.
+    enum saveRule {
+        // This save's value is kept.
+        laterSaveWins = 0,
+        // The save is refused, and the file and the store stay as they were.
+        refuseConflicts = 1,
+    };
+
     // Merges a settings file into the store below targetNode (empty: the file's paths are full
-    // paths). A file that cannot be read, is not well formed or does not follow the format is
-    // refused as a whole with a ZBaseException naming the file, line and column; the store is
-    // then exactly as it was.
+    // paths). A file that cannot be read, is larger than 1 GiB, or whose reading runs out of
+    // memory is refused with a ZBaseException; one that is not well formed or does not follow the
+    // format with a ZSettingsFileDamage naming the file, line and column. The store is then
+    // exactly as it was.
     static bool readSettings(const ZString& fileName, creationFlag flag, const ZString& targetNode);
+    // The same for a file already parsed; the document is empty afterwards.
+    static bool readSettings(ZSettingsDocument&& document, creationFlag flag,
+                             const ZString& targetNode);
 
     // Host side: saves the node at nodePath (empty: the whole store), inside its parent nodes, so
-    // that reading the file back puts it in the same place. The file is replaced atomically.
-    static void writeSettings(const ZString& fileName, const ZString& nodePath);
+    // that reading the file back puts it in the same place. The file is replaced atomically,
+    // holding the lock "FILE.lock" beside it from reading the file's current content to the
+    // rename. When another process saved the file since this one read it whole or saved it,
+    // this process's own changes below nodePath (settings added, set or deleted since then) are
+    // applied onto the file's current content, and the store takes the result. Throws
+    // ZBaseException naming the file, which is then as it was; a saved file whose folder could
+    // not be flushed gives a warning sentence, else the result is empty.
+    static ZString writeSettings(const ZString& fileName, const ZString& nodePath,
+                                 saveRule rule = laterSaveWins);
+
+  private:
+    static bool mergeDocument(ZSettingsDocument&& document, creationFlag flag,
+                              const ZString& targetNode);
 };

@@ -168,8 +168,8 @@ TEST_F(SettingsFile, FailedSaveLeavesThePreviousFileIntact) {
     signal(SIGXFSZ, previous);
 
     EXPECT_EQ(TempDir::read(file), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
-        << "the temporary file was left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << "the temporary file was left behind beside the file and its lock";
 }
 
 TEST_F(SettingsFile, BadFilesAreRefusedWholeWithFileLineAndColumn) {

@@ -219,7 +219,8 @@ TEST_F(SettingsSave, LeftoversOfEndedSavesGoThoseOfLiveOnesStay) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(mine));
     EXPECT_TRUE(fs::exists(locked));
-    EXPECT_EQ(entries().size(), 7u);
+    EXPECT_TRUE(fs::exists(file + ".lock"));
+    EXPECT_EQ(entries().size(), 8u);
 }
 
 // Saves from a child process killed at random moments: the file on disk is always the old or
@@ -275,7 +276,9 @@ TEST_F(SettingsSave, AKilledSaveLeavesTheOldOrTheNewFile) {
     for (int round = 0; round < 3000 && kills < 300; ++round) {
         addString(L"USER.version", {L"old"});
         save(file);
-        ASSERT_EQ(entries(), std::vector<std::string>{"user.xml"}) << "round " << round;
+        ASSERT_EQ(entries(),
+                  (std::vector<std::string>{"reference.xml.lock", "user.xml", "user.xml.lock"}))
+            << "round " << round;
         addString(L"USER.version", {L"new"});
 
         pid_t child = runChild();

@@ -1,0 +1,94 @@
+#include "SettingsChanges.h"
+
+#include "NeverDestroyed.h"
+
+namespace settings_changes {
+
+using settings_tree::Node;
+using settings_tree::Setting;
+using settings_tree::Units;
+using settings_tree::UnitsView;
+
+namespace {
+
+struct Record {
+    std::set<Units, settings_tree::UnitOrder> followed;
+    Originals originals;
+};
+
+Record& record() {
+    static NeverDestroyed<Record> changes;
+    return changes.get();
+}
+
+std::wstring_view topLevelOf(std::wstring_view key) {
+    return key.substr(0, key.find(L'.'));
+}
+
+bool followed(std::wstring_view key) {
+    const auto& nodes = record().followed;
+    return !nodes.empty() && nodes.find(topLevelOf(key)) != nodes.end();
+}
+
+// The first change of a key keeps what it was; later ones change nothing here.
+void keep(Units key, const Setting* current) {
+    auto& originals = record().originals;
+    auto at = originals.lower_bound(key);
+    if (at != originals.end() && at->first == key) return;
+    originals.emplace_hint(at, std::move(key), current ? Original(*current) : std::nullopt);
+}
+
+void keepAllBelow(const Units& path, const Node& node, bool recursive) {
+    for (const auto& [name, setting] : node.settings) keep(path + u'.' + name, &setting);
+    if (!recursive) return;
+    for (const auto& [name, child] : node.nodes) keepAllBelow(path + u'.' + name, *child, true);
+}
+
+// The keys below path: from "path." up to, not including, "path/" ('/' follows '.').
+std::pair<Originals::iterator, Originals::iterator> rangeBelow(std::wstring_view path) {
+    auto& originals = record().originals;
+    if (path.empty()) return {originals.begin(), originals.end()};
+    Units from = settings_tree::toUnits(path) + u'.';
+    Units to = settings_tree::toUnits(path) + u'/';
+    return {originals.lower_bound(from), originals.lower_bound(to)};
+}
+
+}  // namespace
+
+void beforeChange(const Node& root, std::wstring_view key) {
+    if (!followed(key)) return;
+    keep(settings_tree::toUnits(key), settings_tree::findSetting(root, key));
+}
+
+void beforeClear(std::wstring_view path, const Node& node, bool recursive) {
+    if (path.empty() && recursive) {
+        record().followed.clear();
+        record().originals.clear();
+        return;
+    }
+    // Settings at the top level belong to no followed node.
+    if (!path.empty() && followed(path))
+        keepAllBelow(settings_tree::toUnits(path), node, recursive);
+}
+
+void follow(const Node& fileRoot) {
+    for (const auto& entry : fileRoot.nodes) follow(settings_tree::toZString(entry.first));
+}
+
+void follow(std::wstring_view topLevelNode) {
+    if (topLevelNode.empty()) return;
+    record().followed.insert(settings_tree::toUnits(topLevelNode));
+    forgetBelow(topLevelNode);
+}
+
+void forgetBelow(std::wstring_view path) {
+    auto [from, to] = rangeBelow(path);
+    record().originals.erase(from, to);
+}
+
+Originals changesBelow(std::wstring_view path) {
+    auto [from, to] = rangeBelow(path);
+    return Originals(from, to);
+}
+
+}  // namespace settings_changes

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "NkExport.h"
+
+// Whole files read into memory in one pass, from any kind of file: a regular file, a pipe, a
+// FIFO, a terminal. Each file is opened once, so a pipe gives its content to the one reader.
+namespace file_bytes {
+
+// The most a file read this way may hold.
+constexpr std::size_t kMaxSize = std::size_t(1) << 30;
+
+enum class Failure {
+    none,
+    cannotOpen,
+    isFolder,
+    cannotRead,
+    // Larger than kMaxSize; a regular file is refused before it is read.
+    tooLarge,
+    outOfMemory,
+};
+
+struct Outcome {
+    Failure failure = Failure::none;
+    // errno of cannotOpen and cannotRead.
+    int error = 0;
+
+    explicit operator bool() const { return failure == Failure::none; }
+};
+
+// The bytes of the file, replacing those of bytes.
+NK_EXPORT Outcome read(const std::string& fileName, std::string& bytes);
+// The bytes up to the end of fd, which stays open.
+NK_EXPORT Outcome readDescriptor(int fd, std::string& bytes);
+// What went wrong, for a sentence after the file's name: "cannot open: No such file or
+// directory", "is larger than 1 GiB".
+NK_EXPORT std::string describe(const Outcome& outcome);
+
+}  // namespace file_bytes
