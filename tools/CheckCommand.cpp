@@ -282,18 +282,33 @@ Findings findMistakes(HostProcess& host) {
     return findings;
 }
 
-void printText(const Findings& findings) {
+// A damaged user file is a finding of its own, at the place the store gave.
+std::string damageMessage(const FileDamage& damage) {
+    return "the user file is not a valid settings file (" + damage.problem +
+           "), so its backup was checked in its place";
+}
+
+void printText(const Findings& findings, const std::optional<FileDamage>& damage) {
+    if (damage)
+        std::printf("%s:%lu:%lu: %s.\n", damage->file.c_str(), damage->line, damage->column,
+                    damageMessage(*damage).c_str());
     for (const Finding& finding : findings)
         std::printf("%s, setting %s: %s.\n", printable(ZString::fromUtf8(finding.node)).c_str(),
                     printable(ZString::fromUtf8(finding.setting)).c_str(), finding.message.c_str());
-    if (findings.empty())
+    std::size_t count = findings.size() + (damage ? 1 : 0);
+    if (count == 0)
         std::printf("No mistakes found.\n");
     else
-        std::printf("%zu mistake%s found.\n", findings.size(), findings.size() == 1 ? "" : "s");
+        std::printf("%zu mistake%s found.\n", count, count == 1 ? "" : "s");
 }
 
-void printJson(const Findings& findings) {
+void printJson(const Findings& findings, const std::optional<FileDamage>& damage) {
     Json out = {{"findings", Json::array()}};
+    if (damage)
+        out["findings"].push_back({{"file", jsonText(ZString::fromUtf8(damage->file))},
+                                   {"line", damage->line},
+                                   {"column", damage->column},
+                                   {"message", damageMessage(*damage)}});
     for (const Finding& finding : findings)
         out["findings"].push_back(
             {{"node", finding.node}, {"setting", finding.setting}, {"message", finding.message}});
@@ -302,8 +317,9 @@ void printJson(const Findings& findings) {
 
 int runCheck(HostProcess& host, const CheckOptions& options) {
     Findings findings = findMistakes(host);
-    options.json ? printJson(findings) : printText(findings);
-    return findings.empty() ? kExitOk : kExitFailed;
+    const std::optional<FileDamage>& damage = host.files().userFileDamage();
+    options.json ? printJson(findings, damage) : printText(findings, damage);
+    return findings.empty() && !damage ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "Commands.h"
 
 CLI::App* CommandSet::add(CLI::App& parent, const std::string& name, const std::string& description,
-                          Run run) {
+                          Run run, FileUse use) {
     CLI::App* app = parent.add_subcommand(name, description);
-    m_commands.push_back({app, std::move(run)});
+    m_commands.push_back({app, std::move(run), use});
     return app;
 }
 
-const CommandSet::Run* CommandSet::chosen() const {
+const CommandSet::Command* CommandSet::chosen() const {
     for (const Command& command : m_commands)
-        if (command.app->parsed()) return &command.run;
+        if (command.app->parsed()) return &command;
     return nullptr;
 }

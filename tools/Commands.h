@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "HostFiles.h"
+
 class HostProcess;
 
 // The program's commands. Each group of commands lives in its own source file and adds its
@@ -15,18 +17,20 @@ class HostProcess;
 class CommandSet {
   public:
     using Run = std::function<int(HostProcess& host)>;
-
-    // A command of parent (the program or a command group) with the run function it starts.
-    CLI::App* add(CLI::App& parent, const std::string& name, const std::string& description,
-                  Run run);
-    // The run function of the command the command line chose; null when none was chosen.
-    const Run* chosen() const;
-
-  private:
     struct Command {
         CLI::App* app;
         Run run;
+        FileUse use;
     };
+
+    // A command of parent (the program or a command group) with the run function it starts and
+    // what it does with the settings files.
+    CLI::App* add(CLI::App& parent, const std::string& name, const std::string& description,
+                  Run run, FileUse use = {});
+    // The command the command line chose; null when none was chosen.
+    const Command* chosen() const;
+
+  private:
     std::vector<Command> m_commands;
 };
 

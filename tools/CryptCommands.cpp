@@ -11,6 +11,8 @@ namespace {
 
 constexpr ZString::size_type kMaxPlainText = 1000;
 
+constexpr FileUse kReadsStandardInput{false, true};
+
 struct CryptOptions {
     std::string passwordFile;
 };
@@ -75,12 +77,12 @@ void addCryptCommands(CLI::App& program, CommandSet& commands) {
         program, "encrypt",
         "Encrypt the text on standard input (at most 1000 characters, without its final line "
         "feed) and print its encrypted form. A wrong password is not detected when decrypting.",
-        [options](HostProcess&) { return runEncrypt(*options); });
+        [options](HostProcess&) { return runEncrypt(*options); }, kReadsStandardInput);
     addPasswordFileOption(*encrypt, *options);
     CLI::App* decrypt = commands.add(
         program, "decrypt",
         "Decrypt the encrypted form on standard input and print the text. A wrong password "
         "gives another text, without an error.",
-        [options](HostProcess&) { return runDecrypt(*options); });
+        [options](HostProcess&) { return runDecrypt(*options); }, kReadsStandardInput);
     addPasswordFileOption(*decrypt, *options);
 }

@@ -1,22 +1,30 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 
-// Whole files as bytes, for the host's own copies of its settings files.
+// The host's files as bytes: each read once, whole, and replaced only through the one writer.
+// The name "-" stands for standard input.
 namespace file_text {
 
 bool exists(const std::string& path);
-// The name as messages show it: UTF-8, each byte that is not UTF-8 as \xHH.
+bool isStandardInput(const std::string& path);
+// The name as messages show it: UTF-8, each byte that is not UTF-8 as \xHH; "-" as "standard
+// input".
 std::string shown(const std::string& path);
 // The file opened for reading, a descriptor the caller closes; throws HostError (usage exit)
 // naming what the file is for.
 int openToRead(const std::string& path, const std::string& what);
-// The file's bytes; throws as openToRead does.
+// The file's bytes, from one opening of it; throws HostError (usage exit) naming what the file
+// is for and why it cannot be read.
 std::string read(const std::string& path, const std::string& what);
-// Writes text to a temporary file beside path, flushes it to disk and renames it over path, so
-// that path holds either its old or its new content after a crash. A symbolic link is kept and
-// the file it points to is replaced. An existing file keeps its mode; a new one gets the one
-// the umask gives. Throws HostError naming path.
-void writeAtomically(const std::string& path, const std::string& text);
+// Throws HostError (failure exit) "cannot save the WHAT NAME: ..." when replace would refuse.
+void checkReplaceable(const std::string& path, const std::string& what);
+// Replaces path with bytes (see atomic_file::replace); mode: the file's mode, unset to keep an
+// existing file's. Throws as checkReplaceable does; gives a warning sentence, or empty.
+std::string replace(const std::string& path, const std::string& bytes, const std::string& what,
+                    std::optional<mode_t> mode);
 
 }  // namespace file_text

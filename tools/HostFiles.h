@@ -1,49 +1,76 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "FileLock.h"
+#include "ZSettingsDocument.h"
+
+// What a command does with the settings files.
+struct FileUse {
+    // It saves the user file: it holds the user file's lock from before reading to the end.
+    bool savesUserFile = false;
+    // It reads its own input from standard input, so neither file may be "-".
+    bool readsStandardInput = false;
+};
+
+// A damaged user file: where the store found it is not a valid settings file.
+struct FileDamage {
+    std::string file;
+    unsigned long line = 0;
+    unsigned long column = 0;
+    std::string problem;
+};
+
 // The host's two settings files: the station file, which holds the node STATION and is never
-// written, and the user file, which holds the node USER. Saving keeps the last good user file
-// as its backup (the user file's name followed by ".bak"); a damaged user file is set aside and
-// the backup loaded in its place.
+// written, and the user file, which holds the node USER. Each is read once, whole ("-":
+// standard input). Saving keeps the user file as it was last loaded as its backup (the user
+// file's name followed by ".bak"). A damaged user file is one that was read whole and is not a
+// valid settings file: its backup is used in its place; only a command that saves repairs it
+// on disk, setting the damaged file aside.
 class HostFiles {
   public:
     using Notice = std::function<void(const std::string& sentence)>;
 
-    HostFiles(std::string stationFile, std::string userFile);
+    HostFiles(std::string stationFile, std::string userFile, FileUse use = {});
 
     // Loads both files into the store. A file that cannot be read, is not a settings file or
-    // holds more than its own node is refused with a HostError and no file is touched, except
-    // that a damaged user file whose backup loads is set aside under a new name, the backup
-    // copied in its place, and notice told so in one sentence.
+    // holds more than its own node is refused with a HostError and no file is touched; so is a
+    // save that would be refused. A damaged user file whose backup loads is told to notice in one
+    // sentence; when the command saves, it is set aside under a new name and the backup copied
+    // in its place.
     void load(const Notice& notice);
     // Saves the store's USER node to the user file, after keeping the user file as it was last
-    // loaded or saved as the backup.
-    void saveUser();
+    // loaded or saved as the backup. A warning of the save goes to notice.
+    void saveUser(const Notice& notice);
 
     const std::string& stationFile() const { return m_stationFile; }
     const std::string& userFile() const { return m_userFile; }
+    // The damage of the user file, whose backup the store holds instead.
+    const std::optional<FileDamage>& userFileDamage() const { return m_damage; }
     static std::string backupFile(const std::string& userFile);
 
   private:
-    // A damaged user file, whose backup the store holds instead.
-    struct Recovery {
-        std::string damage;
-        std::string damagedText;
-    };
-
-    // The station file holds only the node STATION; the store is empty again afterwards.
-    void checkStationAlone() const;
-    std::optional<Recovery> loadUser();
-    Recovery loadBackup(const std::string& damage, std::string damagedText);
-    void loadStation();
-    void recover(const Recovery& recovery, const Notice& notice);
+    void checkStandardInput() const;
+    void prepareToSave();
+    ZSettingsDocument parseStation(const std::string& text) const;
+    // The user file's bytes stay in text when it is damaged, else they may be taken.
+    ZSettingsDocument parseUser(std::string& text);
+    ZSettingsDocument parseBackup(const FileDamage& damage);
+    void repair(std::string damagedText, const Notice& notice);
     std::string setAside(const std::string& damagedText) const;
 
     std::string m_stationFile;
     std::string m_userFile;
+    FileUse m_use;
+    std::unique_ptr<FileLock> m_lock;
+    // The user file's mode, which its backup and a damaged copy get too.
+    std::optional<mode_t> m_userMode;
+    std::optional<FileDamage> m_damage;
     // The user file's bytes as last loaded or saved: what the next save keeps as the backup.
     std::string m_goodUserText;
 };

@@ -19,10 +19,6 @@ constexpr wchar_t kModuleName[] = L"NKTools";
 
 void discardTrace(const ZTraceRecord&) {}
 
-void tellOnStandardError(const std::string& sentence) {
-    std::fprintf(stderr, "nkhost: %s.\n", sentence.c_str());
-}
-
 ZString baseDirectoryFor(const HostOptions& options) {
     if (!options.baseDirectory.empty()) return ZString::fromFileName(options.baseDirectory);
     std::filesystem::path station = std::filesystem::absolute(options.stationFile);
@@ -32,12 +28,12 @@ ZString baseDirectoryFor(const HostOptions& options) {
 }  // namespace
 
 HostProcess::HostProcess(const HostOptions& options)
-    : m_application(kApplicationName), m_files(options.stationFile, options.userFile) {
+    : m_application(kApplicationName), m_files(options.stationFile, options.userFile, options.use) {
     if (!options.trace) ZAssertAndTrace::setSink(discardTrace);
     m_mainFrame.Create(nullptr, kApplicationName, WS_VISIBLE, RECT{}, nullptr, 0);
     m_application.m_pMainWnd = &m_mainFrame;
     setOrbPath(baseDirectoryFor(options));
-    m_files.load(tellOnStandardError);
+    m_files.load(tell);
     m_library = std::make_unique<Library>();
     m_module = std::make_unique<StartedModule>();
 }
@@ -47,6 +43,14 @@ HostProcess::~HostProcess() {
     m_module.reset();
     m_library.reset();
     m_application.m_pMainWnd = nullptr;
+}
+
+void HostProcess::tell(const std::string& sentence) {
+    std::fprintf(stderr, "nkhost: %s.\n", sentence.c_str());
+}
+
+void HostProcess::saveUser() {
+    m_files.saveUser(tell);
 }
 
 HostCatalogue& HostProcess::catalogue() {

@@ -19,6 +19,7 @@ struct HostOptions {
     std::string baseDirectory;
     // Whether the libraries' trace reaches standard error.
     bool trace = false;
+    FileUse use;
 };
 
 // The running host, as the application starts it: the application object with its resources
@@ -33,6 +34,10 @@ class HostProcess {
     ~HostProcess();
 
     HostFiles& files() { return m_files; }
+    // Saves the user file; its warnings go to standard error.
+    void saveUser();
+    // One sentence on standard error: "nkhost: SENTENCE."
+    static void tell(const std::string& sentence);
     CMDIFrameWnd& mainFrame() { return m_mainFrame; }
     // The host's own resource module, the application's resource handle.
     HINSTANCE resources() const { return m_resources.handle(); }

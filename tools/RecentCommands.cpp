@@ -33,6 +33,8 @@ const MenuItem kFileMenu[] = {
     {57665, L"E&xit"},
 };
 
+constexpr FileUse kSaves{true, false};
+
 struct RecentOptions {
     std::string path;
     std::vector<std::string> pages;
@@ -92,7 +94,7 @@ int runOpen(HostProcess& host, const RecentOptions& options) {
     ZString path = entryText(options.path, "project path");
     if (!NKMruProjects::setProject(path))
         throw HostError(kExitFailed, "the recent projects list could not be changed");
-    host.files().saveUser();
+    host.saveUser();
     return runList();
 }
 
@@ -104,7 +106,7 @@ int runPages(HostProcess& host, const RecentOptions& options) {
     if (!NKMruProjects::setPages(path, pages))
         throw HostError(kExitFailed,
                         file_text::shown(options.path) + " is not among the recent projects");
-    host.files().saveUser();
+    host.saveUser();
     return runList();
 }
 
@@ -141,11 +143,11 @@ void addRecentCommands(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<RecentOptions>();
     CLI::App* open = commands.add(
         *recent, "open", "Open the project PATH: it goes to the head of the list, without pages.",
-        [options](HostProcess& host) { return runOpen(host, *options); });
+        [options](HostProcess& host) { return runOpen(host, *options); }, kSaves);
     open->add_option("PATH", options->path, "The project's path")->required();
     CLI::App* pages = commands.add(
         *recent, "pages", "Remember the pages PAGE ... for the recent project PATH (none: clear).",
-        [options](HostProcess& host) { return runPages(host, *options); });
+        [options](HostProcess& host) { return runPages(host, *options); }, kSaves);
     pages->add_option("PATH", options->path, "The project's path")->required();
     pages->add_option("PAGE", options->pages, "The pages, in order");
     commands.add(*recent, "list", "List the recent projects with their pages.",

@@ -1,6 +1,12 @@
 // The host program: starts as the application starts, with the library loaded, and runs one
 // command against the settings files.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -52,11 +58,44 @@ int reportUsageError(const CLI::App& program, const CLI::ParseError& error) {
     return kExitUsage;
 }
 
-}  // namespace
+// A closed standard descriptor stays unusable, but its number is taken, so that no file opened
+// later gets it and receives what is written to standard output or error.
+void occupyClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+}
 
-int main(int argc, char** argv) {
+// What was printed must have reached standard output: a failed write is an error of its own. A
+// reader that went away (a closed pipe) ends the program by SIGPIPE, quietly, as it ends others.
+int withOutputWritten(int exitStatus) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitStatus;
+    int error = errno;
+    std::fprintf(stderr, "nkhost: cannot write to standard output: %s.\n", std::strerror(error));
+    return exitStatus == kExitOk ? kExitFailed : exitStatus;
+}
+
+int runCommand(const CommandSet::Command& command, HostOptions options) {
+    options.use = command.use;
+    try {
+        HostProcess host(options);
+        return command.run(host);
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "nkhost: %s.\n", error.what());
+        return error.exitStatus();
+    } catch (ZBaseException& error) {
+        error.fixMessage();
+        std::fprintf(stderr, "nkhost: the settings store failed: %s.\n", error.what());
+        return kExitFailed;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "nkhost: the command failed: %s.\n", error.what());
+        return kExitFailed;
+    }
+}
+
+int run(int argc, char** argv) {
     HostOptions options{
-        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false};
+        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false, {}};
     CLI::App program{
         "A host of the NKTools library: it starts as the application does, loads the station "
         "and the user settings file and runs one command. Without files it uses the bundled "
@@ -84,23 +123,18 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return reportUsageError(program, error);
     }
-    const CommandSet::Run* run = commands.chosen();
-    if (!run) {
+    const CommandSet::Command* command = commands.chosen();
+    if (!command) {
         std::fputs("nkhost: no command was given; see nkhost --help.\n", stderr);
         return kExitUsage;
     }
-    try {
-        HostProcess host(options);
-        return (*run)(host);
-    } catch (const HostError& error) {
-        std::fprintf(stderr, "nkhost: %s.\n", error.what());
-        return error.exitStatus();
-    } catch (ZBaseException& error) {
-        error.fixMessage();
-        std::fprintf(stderr, "nkhost: the settings store failed: %s.\n", error.what());
-        return kExitFailed;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "nkhost: the command failed: %s.\n", error.what());
-        return kExitFailed;
-    }
+    return runCommand(*command, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    occupyClosedStandardDescriptors();
+    ::signal(SIGPIPE, SIG_DFL);
+    return withOutputWritten(run(argc, argv));
 }

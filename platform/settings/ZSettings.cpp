@@ -175,7 +175,7 @@ bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
         std::string bytes;
         file_bytes::Outcome read = file_bytes::read(fileName.toFileName(), bytes);
         if (!read)
-            throw ZBaseException(fileName.withEscapedBytes() + L": " +
+            throw ZBaseException(fileName.withEscapedBytes() + L": cannot read: " +
                                  ZString::fromUtf8(file_bytes::describe(read)));
         document.emplace(fileName, bytes);
     }

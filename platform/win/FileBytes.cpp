@@ -88,17 +88,16 @@ Outcome read(const std::string& fileName, std::string& bytes) {
 std::string describe(const Outcome& outcome) {
     switch (outcome.failure) {
         case Failure::none:
-            return "was read";
+            return "read";
         case Failure::cannotOpen:
-            return std::string("cannot open: ") + std::strerror(outcome.error);
-        case Failure::isFolder:
-            return "is a folder, not a file";
         case Failure::cannotRead:
-            return std::string("cannot read: ") + std::strerror(outcome.error);
+            return std::strerror(outcome.error);
+        case Failure::isFolder:
+            return "a folder, not a file";
         case Failure::tooLarge:
-            return "is larger than 1 GiB, the most a settings file may hold";
+            return "larger than 1 GiB, the most a settings file may hold";
         case Failure::outOfMemory:
-            return "cannot read: out of memory";
+            return "out of memory";
     }
     return {};
 }

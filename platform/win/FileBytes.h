@@ -34,8 +34,8 @@ struct Outcome {
 NK_EXPORT Outcome read(const std::string& fileName, std::string& bytes);
 // The bytes up to the end of fd, which stays open.
 NK_EXPORT Outcome readDescriptor(int fd, std::string& bytes);
-// What went wrong, for a sentence after the file's name: "cannot open: No such file or
-// directory", "is larger than 1 GiB".
+// Why the file could not be read, for a sentence such as "NAME: cannot read: REASON": "No such
+// file or directory", "larger than 1 GiB, ...", "out of memory".
 NK_EXPORT std::string describe(const Outcome& outcome);
 
 }  // namespace file_bytes

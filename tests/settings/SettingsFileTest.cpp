@@ -134,7 +134,7 @@ TEST_F(SettingsFile, AFileNameThatIsNotUtf8IsUsedByteForByte) {
         ZSettings::readSettings(name, ZSettings::createMissing, ZString());
         ADD_FAILURE() << "accepted";
     } catch (const ZBaseException& error) {
-        EXPECT_NE(std::string(error.what()).find("caf\\xE9.xml: cannot open"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("caf\\xE9.xml: cannot read"), std::string::npos)
             << error.what();
     }
 }
@@ -310,7 +310,7 @@ TEST_F(SettingsFile, MissingFileIsAClearError) {
                                 ZString());
         ADD_FAILURE() << "accepted";
     } catch (const ZBaseException& error) {
-        EXPECT_NE(std::string(error.what()).find("none.xml: cannot open"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("none.xml: cannot read"), std::string::npos)
             << error.what();
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -34,6 +35,23 @@ class TempDir {
         std::ostringstream content;
         content << in.rdbuf();
         return content.str();
+    }
+
+    // Every entry with what it holds: a file's bytes (its size only past 1 MiB), a link's target.
+    std::map<std::string, std::string> contents() const {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+            std::string& content = out[entry.path().filename().string()];
+            if (entry.is_symlink())
+                content = "-> " + std::filesystem::read_symlink(entry.path()).string();
+            else if (!entry.is_regular_file())
+                content = "(not a file)";
+            else if (entry.file_size() > (1u << 20))
+                content = "(" + std::to_string(entry.file_size()) + " bytes)";
+            else
+                content = read(entry.path().string());
+        }
+        return out;
     }
 
   private:

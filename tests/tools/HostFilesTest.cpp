@@ -1,6 +1,9 @@
-// The host's settings files: loading, the backup kept when saving, and a damaged user file.
+// The host's settings files: loading, the backup kept when saving, a damaged user file and files
+// that cannot be read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "HostError.h"
@@ -22,7 +25,11 @@ std::string userFile(const char* colour) {
            colour + "</value></setting></node></settings>";
 }
 
-const char kDamaged[] = "<settings><node name=\"USER\"><setting name=\"Col";
+// Broken off inside the second line.
+const char kDamaged[] = "<settings>\n<node name=\"USER\"><setting name=\"Col";
+
+constexpr FileUse kReads{false, false};
+constexpr FileUse kSaves{true, false};
 
 std::string colour() {
     return ZSettings::getStringSetting(L"USER.Colour", 0).toUtf8();
@@ -33,17 +40,12 @@ class HostFilesTest : public ::testing::Test {
     void SetUp() override { ZSNodeHandle(ZString()).clearNode(true); }
     void TearDown() override { ZSNodeHandle(ZString()).clearNode(true); }
 
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> out;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            out[entry.path().filename().string()] = TempDir::read(entry.path().string());
-        return out;
+    HostFiles hostFiles(FileUse use) const {
+        return HostFiles(dir.file("station.xml"), dir.file("user.xml"), use);
     }
 
-    HostFiles hostFiles() const { return HostFiles(dir.file("station.xml"), dir.file("user.xml")); }
-
-    void load(HostFiles& host) {
-        host.load([this](const std::string& sentence) { notices.push_back(sentence); });
+    HostFiles::Notice notice() {
+        return [this](const std::string& sentence) { notices.push_back(sentence); };
     }
 
     TempDir dir;
@@ -53,50 +55,106 @@ class HostFilesTest : public ::testing::Test {
 TEST_F(HostFilesTest, SavingKeepsTheUserFileAsItWasLoadedAsTheBackup) {
     dir.write("station.xml", kStation);
     std::string loaded = dir.write("user.xml", userFile("blue"));
-    HostFiles host = hostFiles();
-    load(host);
+    std::filesystem::permissions(loaded, std::filesystem::perms(0600));
+    HostFiles host = hostFiles(kSaves);
+    host.load(notice());
 
     ZSettings::setStringSetting(L"USER.Colour", L"green", 0);
-    host.saveUser();
-    EXPECT_EQ(TempDir::read(HostFiles::backupFile(loaded)), userFile("blue"));
+    mode_t previous = umask(022);
+    host.saveUser(notice());
+    umask(previous);
+    std::string backup = HostFiles::backupFile(loaded);
+    EXPECT_EQ(TempDir::read(backup), userFile("blue"));
+    EXPECT_EQ(std::filesystem::status(backup).permissions(), std::filesystem::perms(0600))
+        << "the backup is no easier to read than the file";
     std::string saved = TempDir::read(loaded);
     EXPECT_NE(saved.find("green"), std::string::npos);
     EXPECT_EQ(saved.find("STATION"), std::string::npos) << "the station settings stay out";
 
     ZSettings::setStringSetting(L"USER.Colour", L"red", 0);
-    host.saveUser();
-    EXPECT_EQ(TempDir::read(HostFiles::backupFile(loaded)), saved);
+    host.saveUser(notice());
+    EXPECT_EQ(TempDir::read(backup), saved);
     EXPECT_EQ(TempDir::read(dir.file("station.xml")), kStation);
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(HostFilesTest, DamagedUserFileIsSetAsideUnderANewNameAndTheBackupLoaded) {
+TEST_F(HostFilesTest, ASaveThatWillBeRefusedChangesNothingTheBackupIncluded) {
     dir.write("station.xml", kStation);
-    dir.write("user.xml", kDamaged);
+    std::string user = dir.write("user.xml", userFile("blue"));
+    dir.write("user.xml.bak", userFile("old"));
+    std::filesystem::permissions(user, std::filesystem::perms(0444));
+    std::map<std::string, std::string> before = dir.contents();
+    HostFiles host = hostFiles(kSaves);
+    try {
+        host.load(notice());
+        ADD_FAILURE() << "a read-only user file was taken for saving";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.exitStatus(), kExitFailed);
+        EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(dir.contents(), before);
+}
+
+TEST_F(HostFilesTest, ACommandThatSavesSetsADamagedUserFileAsideAndLoadsTheBackup) {
+    dir.write("station.xml", kStation);
+    std::string user = dir.write("user.xml", kDamaged);
+    std::filesystem::permissions(user, std::filesystem::perms(0600));
     dir.write("user.xml.bak", userFile("blue"));
     dir.write("user.xml.damaged", "an earlier damaged file");
-    HostFiles host = hostFiles();
-    load(host);
+    HostFiles host = hostFiles(kSaves);
+    host.load(notice());
 
     EXPECT_EQ(colour(), "blue");
-    std::map<std::string, std::string> after = files();
+    std::map<std::string, std::string> after = dir.contents();
     EXPECT_EQ(after["user.xml"], userFile("blue"));
     EXPECT_EQ(after["user.xml.damaged"], "an earlier damaged file");
     EXPECT_EQ(after["user.xml.damaged-2"], kDamaged);
+    EXPECT_EQ(std::filesystem::status(dir.file("user.xml.damaged-2")).permissions(),
+              std::filesystem::perms(0600));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("user.xml.damaged-2"), std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find("user.xml.bak"), std::string::npos) << notices[0];
 
     // The next save keeps the loaded backup, not the damaged file, as the backup.
     ZSettings::setStringSetting(L"USER.Colour", L"green", 0);
-    host.saveUser();
+    host.saveUser(notice());
     EXPECT_EQ(TempDir::read(dir.file("user.xml.bak")), userFile("blue"));
+}
+
+TEST_F(HostFilesTest, ACommandThatOnlyReadsUsesTheBackupInMemoryAndChangesNoFile) {
+    dir.write("station.xml", kStation);
+    dir.write("user.xml", kDamaged);
+    dir.write("user.xml.bak", userFile("blue"));
+    std::map<std::string, std::string> before = dir.contents();
+    HostFiles host = hostFiles(kReads);
+    host.load(notice());
+
+    EXPECT_EQ(colour(), "blue");
+    EXPECT_EQ(dir.contents(), before);
+    ASSERT_TRUE(host.userFileDamage());
+    EXPECT_EQ(host.userFileDamage()->file, dir.file("user.xml"));
+    EXPECT_EQ(host.userFileDamage()->line, 2u);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("no file was changed"), std::string::npos) << notices[0];
 }
 
 struct Refusal {
     const char* name;
     std::map<std::string, std::string> files;
+    // Makes what a file cannot give as text.
+    std::function<void(const TempDir&)> prepare = nullptr;
+    // A command that saves refuses some before reading, as saves it could not make.
+    HostExit savingExit = kExitUsage;
 };
+
+// A file that cannot be read is no damaged file: its backup stays unused and nothing is touched.
+void makeUserFileTooLarge(const TempDir& dir) {
+    std::filesystem::resize_file(dir.write("user.xml", ""), (std::uintmax_t(1) << 30) + 1);
+}
+
+void makeUserFileAnInputError(const TempDir& dir) {
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("user.xml"));
+}
 
 TEST_F(HostFilesTest, RefusedFilesAreLeftAsTheyWere) {
     const std::vector<Refusal> refusals = {
@@ -116,22 +174,35 @@ TEST_F(HostFilesTest, RefusedFilesAreLeftAsTheyWere) {
          {{"station.xml", "<settings><node name=\"HOST\"/></settings>"},
           {"user.xml", userFile("blue")}}},
         {"missing station file", {{"user.xml", userFile("blue")}}},
+        {"missing user file with a backup",
+         {{"station.xml", kStation}, {"user.xml.bak", userFile("blue")}}},
+        {"user file larger than 1 GiB with a backup",
+         {{"station.xml", kStation}, {"user.xml.bak", userFile("blue")}},
+         makeUserFileTooLarge},
+        {"user file that gives an input error, with a backup",
+         {{"station.xml", kStation}, {"user.xml.bak", userFile("blue")}},
+         makeUserFileAnInputError,
+         kExitFailed},
     };
     for (const Refusal& refusal : refusals) {
-        TempDir fresh;
-        for (const auto& [name, content] : refusal.files) fresh.write(name, content);
-        HostFiles host(fresh.file("station.xml"), fresh.file("user.xml"));
-        ZSNodeHandle(ZString()).clearNode(true);
-        try {
-            host.load([this](const std::string& sentence) { notices.push_back(sentence); });
-            ADD_FAILURE() << refusal.name << " was loaded";
-        } catch (const HostError& error) {
-            EXPECT_EQ(error.exitStatus(), kExitUsage) << refusal.name;
+        for (FileUse use : {kReads, kSaves}) {
+            TempDir fresh;
+            for (const auto& [name, content] : refusal.files) fresh.write(name, content);
+            if (refusal.prepare) refusal.prepare(fresh);
+            std::map<std::string, std::string> before = fresh.contents();
+            HostFiles host(fresh.file("station.xml"), fresh.file("user.xml"), use);
+            ZSNodeHandle(ZString()).clearNode(true);
+            try {
+                host.load(notice());
+                ADD_FAILURE() << refusal.name << " was loaded";
+            } catch (const HostError& error) {
+                EXPECT_EQ(error.exitStatus(), use.savesUserFile ? refusal.savingExit : kExitUsage)
+                    << refusal.name << ": " << error.what();
+            }
+            std::map<std::string, std::string> after = fresh.contents();
+            after.erase("user.xml.lock");
+            EXPECT_EQ(after, before) << refusal.name;
         }
-        std::map<std::string, std::string> after;
-        for (const auto& entry : std::filesystem::directory_iterator(fresh.path()))
-            after[entry.path().filename().string()] = TempDir::read(entry.path().string());
-        EXPECT_EQ(after, refusal.files) << refusal.name;
     }
     EXPECT_TRUE(notices.empty());
 }

@@ -6,6 +6,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "ProgramRun.h"
 #include "TempDir.h"
@@ -17,14 +20,6 @@ const std::string kPassword = "Brückenpfeiler-7";
 
 std::string sample(const std::string& name) {
     return kSamples + "/" + name;
-}
-
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string()] = TempDir::read(entry.path().string());
-    return files;
 }
 
 bool isOneSentence(const std::string& err) {
@@ -225,7 +220,7 @@ TEST(NkHostTest, RefusedSettingsFileLeavesEveryFileUntouched) {
         HostFolder folder;
         if (!refusal.station.empty()) folder.dir.write("station.xml", refusal.station);
         if (!refusal.user.empty()) folder.dir.write("user.xml", refusal.user);
-        std::map<std::string, std::string> before = filesIn(folder.dir.path());
+        std::map<std::string, std::string> before = folder.dir.contents();
         for (const std::vector<std::string>& command :
              {std::vector<std::string>{"settings"},
               std::vector<std::string>{"encrypt", "--password-file", folder.passwordFile}}) {
@@ -235,27 +230,141 @@ TEST(NkHostTest, RefusedSettingsFileLeavesEveryFileUntouched) {
             EXPECT_NE(result.err.find(refusal.named), std::string::npos) << result.err;
             EXPECT_EQ(result.out, "") << refusal.name;
         }
-        EXPECT_EQ(filesIn(folder.dir.path()), before) << refusal.name;
+        EXPECT_EQ(folder.dir.contents(), before) << refusal.name;
     }
 }
 
-TEST(NkHostTest, DamagedUserFileIsSetAsideAndItsBackupLoaded) {
-    HostFolder folder;
+// The damaged user file of a folder, with the sample as its backup.
+std::string damageUserFile(const HostFolder& folder) {
     std::string damaged = TempDir::read(folder.user).substr(0, 200);
     folder.dir.write("user.xml.bak", TempDir::read(folder.user));
     folder.dir.write("user.xml", damaged);
+    return damaged;
+}
 
-    ProgramResult result = runProgram(folder.with({"settings", "USER.SYSTEM.GUI.HELP"}));
-    EXPECT_EQ(result.exitStatus, 0);
+TEST(NkHostTest, CommandsThatOnlyReadUseTheBackupOfADamagedUserFileAndChangeNoFile) {
+    HostFolder folder;
+    damageUserFile(folder);
+    std::map<std::string, std::string> before = folder.dir.contents();
+    const std::vector<std::vector<std::string>> commands = {
+        {"show"},
+        {"settings", "USER.SYSTEM.GUI.HELP"},
+        {"menu-item", "ViewZoomIn"},
+        {"help", "main"},
+        {"recent", "list"},
+        {"recent", "menu"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        ProgramResult result = runProgram(folder.with(command));
+        EXPECT_EQ(result.exitStatus, 0) << command.front() << ": " << result.err;
+        EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+        EXPECT_NE(result.err.find("user.xml.bak is used in its place"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(folder.dir.contents(), before) << command.front();
+    }
+    ProgramResult shown = runProgram(folder.with({"settings", "USER.SYSTEM.GUI.HELP"}));
+    EXPECT_NE(shown.out.find("MAIN_FILE_NAME[0] = EngDesk"), std::string::npos) << shown.out;
+
+    ProgramResult check = runProgram(folder.with({"check"}));
+    EXPECT_EQ(check.exitStatus, 1);
+    EXPECT_TRUE(std::regex_search(check.out, std::regex("^" + folder.user +
+                                                        ":[0-9]+:[0-9]+: "
+                                                        "the user file is not a valid")))
+        << check.out;
+    ProgramResult json = runProgram(folder.with({"check", "--json"}));
+    nlohmann::json damage = nlohmann::json::parse(json.out)["findings"][0];
+    EXPECT_EQ(damage["file"], folder.user);
+    EXPECT_TRUE(damage["line"].is_number() && damage["column"].is_number()) << damage;
+    EXPECT_EQ(folder.dir.contents(), before);
+}
+
+TEST(NkHostTest, ACommandThatSavesRepairsADamagedUserFileAndSaysSo) {
+    HostFolder folder;
+    std::string damaged = damageUserFile(folder);
+    ProgramResult result = runProgram(folder.with({"recent", "open", "/work/Weir.prj"}));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(isOneSentence(result.err)) << result.err;
     EXPECT_NE(result.err.find("user.xml.damaged"), std::string::npos) << result.err;
-    EXPECT_NE(result.out.find("MAIN_FILE_NAME[0] = EngDesk"), std::string::npos);
     EXPECT_EQ(TempDir::read(folder.dir.file("user.xml.damaged")), damaged);
-    EXPECT_EQ(TempDir::read(folder.user), TempDir::read(sample("user.xml")));
+    EXPECT_EQ(TempDir::read(folder.dir.file("user.xml.bak")), TempDir::read(sample("user.xml")));
+    EXPECT_NE(TempDir::read(folder.user).find("/work/Weir.prj"), std::string::npos);
 
     ProgramResult again = runProgram(folder.with({"settings"}));
     EXPECT_EQ(again.exitStatus, 0);
-    EXPECT_EQ(again.err, "") << "the user file was restored";
+    EXPECT_EQ(again.err, "") << "the user file was repaired";
+}
+
+struct ShellCase {
+    const char* line;
+    int exitStatus;
+    const char* err;  // what standard error must hold; empty: nothing at all
+};
+
+TEST(NkHostTest, OutputThatCannotBeWrittenIsAnErrorAndAClosedPipeIsQuiet) {
+    const std::vector<ShellCase> cases = {
+        {"\"$NKHOST\" show >/dev/full", 1, "cannot write to standard output: No space left"},
+        {"\"$NKHOST\" show >&-", 1, "cannot write to standard output: Bad file descriptor"},
+        {"\"$NKHOST\" show | true", 0, ""},
+        {"\"$NKHOST\" settings >/dev/null", 0, ""},
+    };
+    for (const ShellCase& line : cases) {
+        ProgramResult result = runShell(line.line);
+        EXPECT_EQ(result.exitStatus, line.exitStatus) << line.line << ": " << result.err;
+        if (*line.err == '\0') {
+            EXPECT_EQ(result.err, "") << line.line;
+            continue;
+        }
+        EXPECT_TRUE(isOneSentence(result.err)) << line.line << ": " << result.err;
+        EXPECT_NE(result.err.find(line.err), std::string::npos) << line.line << ": " << result.err;
+    }
+}
+
+TEST(NkHostTest, FilesThatCanBeReadOnlyOnceAreReadOnce) {
+    HostFolder folder;
+    std::string fifo = folder.dir.file("user.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string user = TempDir::read(folder.user);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << user; });
+    ProgramResult fromFifo =
+        runProgram({"--station", folder.station, "--user", fifo, "settings", "USER.SYSTEM.GUI"});
+    writer.join();
+    EXPECT_EQ(fromFifo.exitStatus, 0) << fromFifo.err;
+    EXPECT_NE(fromFifo.out.find("LAST_PROJECTS_COUNT"), std::string::npos);
+
+    ProgramResult fromInput = runProgram(
+        {"--station", folder.station, "--user", "-", "settings", "USER.SYSTEM.GUI"}, user);
+    EXPECT_EQ(fromInput.exitStatus, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFifo.out);
+
+    ProgramResult fromPipe = runShell("\"$NKHOST\" --station '" + folder.station +
+                                          "' --user /dev/fd/3 settings USER.SYSTEM.GUI 3<&0",
+                                      user);
+    EXPECT_EQ(fromPipe.exitStatus, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, fromFifo.out);
+}
+
+TEST(NkHostTest, StandardInputAndPipesAreRefusedWhereTheyCannotServe) {
+    HostFolder folder;
+    std::string fifo = folder.dir.file("user.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string& station = folder.station;
+    const std::string& user = folder.user;
+    const std::string& password = folder.passwordFile;
+    const std::vector<UsageCase> cases = {
+        {{"--station", station, "--user", "-", "recent", "open", "/p.prj"}, "not a regular file"},
+        {{"--station", station, "--user", fifo, "recent", "open", "/p.prj"}, "not a regular file"},
+        {{"--station", station, "--user", "-", "encrypt", "--password-file", password},
+         "standard input"},
+        {{"--station", "-", "--user", user, "decrypt", "--password-file", password},
+         "standard input"},
+        {{"--station", "-", "--user", "-", "settings"}, "both"},
+    };
+    for (const UsageCase& usage : cases) {
+        ProgramResult result = runProgram(usage.arguments, "text\n");
+        EXPECT_EQ(result.exitStatus, 2) << usage.named << ": " << result.err;
+        EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+        EXPECT_NE(result.err.find(usage.named), std::string::npos) << result.err;
+    }
 }
 
 TEST(NkHostTest, SettingsViewShowsTheStoreAsTextAndJson) {

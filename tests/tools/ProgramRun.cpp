@@ -24,7 +24,12 @@ std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
     return argv;
 }
 
-[[noreturn]] void execProgram(const std::vector<std::string>& arguments) {
+[[noreturn]] void execProgram(const std::vector<std::string>& arguments, bool throughShell) {
+    if (throughShell) {
+        ::setenv("NKHOST", NKHOST_PROGRAM, 1);
+        ::execl("/bin/sh", "sh", "-c", arguments.front().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
     std::vector<char*> argv = argvOf(arguments);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -88,7 +93,15 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::s
     return program.finish(input);
 }
 
-StartedProgram::StartedProgram(const std::vector<std::string>& arguments) {
+ProgramResult runShell(const std::string& line, const std::string& input) {
+    StartedProgram program({line}, true);
+    return program.finish(input);
+}
+
+StartedProgram::StartedProgram(const std::vector<std::string>& arguments)
+    : StartedProgram(arguments, false) {}
+
+StartedProgram::StartedProgram(const std::vector<std::string>& arguments, bool throughShell) {
     int in[2], out[2], err[2];
     makePipe(in);
     makePipe(out);
@@ -99,7 +112,7 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        execProgram(arguments);
+        execProgram(arguments, throughShell);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -145,7 +158,7 @@ ProgramResult StartedProgram::finish(const std::string& input) {
 TerminalProgram::TerminalProgram(const std::vector<std::string>& arguments) {
     m_pid = ::forkpty(&m_terminal, nullptr, nullptr, nullptr);
     if (m_pid < 0) throw std::runtime_error("forkpty failed");
-    if (m_pid == 0) execProgram(arguments);
+    if (m_pid == 0) execProgram(arguments, false);
 }
 
 TerminalProgram::~TerminalProgram() {

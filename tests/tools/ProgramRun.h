@@ -15,12 +15,16 @@ struct ProgramResult {
 
 // The program with these arguments and this standard input, to its end.
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input = "");
+// A line of sh that runs the program as "$NKHOST", with this standard input, to its end.
+ProgramResult runShell(const std::string& line, const std::string& input = "");
 
 // The program started with its standard input held open, so that the running process can be
 // looked at before it gets its input.
 class StartedProgram {
   public:
     explicit StartedProgram(const std::vector<std::string>& arguments);
+    // With throughShell, arguments holds one line of sh, which finds the program as "$NKHOST".
+    StartedProgram(const std::vector<std::string>& arguments, bool throughShell);
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
     ~StartedProgram();
