@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,6 +193,8 @@ TEST_F(SettingsSave, LeftoversOfEndedSavesGoThoseOfLiveOnesStay) {
     std::string live = temporaryOf(file, writing.pid());
     std::string mine = temporaryOf(file, getpid());
     std::string ended = temporaryOf(file, endedProcess());
+    // The backup beside the file is saved by the same writer, and its leftovers go too.
+    std::string endedBackup = temporaryOf(file + ".bak", endedProcess());
     // An ended save whose lock another process still holds (it may run in another pid namespace).
     std::string locked = temporaryOf(file, endedProcess());
     pid_t holder = fork();
@@ -210,17 +213,156 @@ TEST_F(SettingsSave, LeftoversOfEndedSavesGoThoseOfLiveOnesStay) {
     dir.write("user.xml.tmp-notes", "");
     dir.write("user.xml.tmp-12-abc", "");
     dir.write("other.xml.tmp-" + std::to_string(endedProcess()) + "-Ab3xYz", "");
+    dir.write("user.xml2.tmp-" + std::to_string(endedProcess()) + "-Ab3xYz", "");
 
     save(file);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
 
     EXPECT_FALSE(fs::exists(ended));
+    EXPECT_FALSE(fs::exists(endedBackup));
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(mine));
     EXPECT_TRUE(fs::exists(locked));
     EXPECT_TRUE(fs::exists(file + ".lock"));
-    EXPECT_EQ(entries().size(), 8u);
+    EXPECT_EQ(entries().size(), 9u);
+}
+
+// Another long-running process with the same file loaded, which changes and saves it while this
+// one still holds what it read.
+template <typename Change>
+void inAnotherProcess(Change change) {
+    pid_t child = fork();
+    if (child == 0) {
+        try {
+            change();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(SettingsSave, TwoProcessesSavingDifferentSettingsOfOneFileKeepBoth) {
+    std::string file =
+        dir.write("user.xml",
+                  "<settings><node name=\"USER\"><setting name=\"gone\" type=\"DS_STRING\"><value>x"
+                  "</value></setting><setting name=\"kept\" type=\"DS_STRING\"><value>x</value>"
+                  "</setting></node></settings>");
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+    inAnotherProcess([&] {
+        addString(L"USER.theirs", {L"1"});
+        ZSettings::deleteSetting(L"USER.gone");
+        ZSettings::writeSettings(ZString::fromUtf8(file), L"USER");
+    });
+    addString(L"USER.mine", {L"2"});
+    ZSettings::setStringSetting(L"USER.kept", L"y", 0);
+    ZSettings::writeSettings(ZString::fromUtf8(file), L"USER");
+
+    ZSNodeHandle(ZString()).clearNode(true);
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.theirs", 0), L"1");
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.mine", 0), L"2");
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.kept", 0), L"y");
+    EXPECT_FALSE(ZSettings::existSetting(L"USER.gone", true)) << "their deletion stays";
+}
+
+TEST_F(SettingsSave, ASettingBothProcessesChangedTakesTheLaterSaveOrIsRefused) {
+    for (ZSettings::saveRule rule : {ZSettings::laterSaveWins, ZSettings::refuseConflicts}) {
+        reset();
+        addString(L"USER.both", {L"read"});
+        addString(L"USER.other", {L"read"});
+        std::string file = dir.file("user.xml");
+        save(file);
+        inAnotherProcess([&] {
+            ZSettings::setStringSetting(L"USER.both", L"theirs", 0);
+            save(file);
+        });
+        ZSettings::setStringSetting(L"USER.both", L"mine", 0);
+        ZSettings::setStringSetting(L"USER.other", L"mine", 0);
+        std::string theirs = TempDir::read(file);
+        std::string message;
+        try {
+            ZSettings::writeSettings(ZString::fromUtf8(file), ZString(), rule);
+        } catch (const ZBaseException& error) {
+            message = error.what();
+        }
+        if (rule == ZSettings::laterSaveWins) {
+            EXPECT_EQ(message, "");
+            EXPECT_NE(TempDir::read(file).find(">mine<"), std::string::npos);
+            EXPECT_EQ(TempDir::read(file).find(">theirs<"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(message.find("USER.both\" was changed by another program"), std::string::npos)
+            << message;
+        EXPECT_EQ(TempDir::read(file), theirs);
+        EXPECT_EQ(ZSettings::getStringSetting(L"USER.both", 0), L"mine") << "the store keeps it";
+    }
+}
+
+// The descriptors open in this process.
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(SettingsSave, LoadsAndSavesLeaveNoDescriptorOpenAndTakeDescriptorZero) {
+    addString(L"USER.s", {L"v"});
+    std::string file = dir.file("user.xml");
+    save(file);
+    std::size_t before = openDescriptors();
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+    save(file);
+    EXPECT_EQ(openDescriptors(), before);
+
+    int input = dup(STDIN_FILENO);
+    close(STDIN_FILENO);
+    addString(L"USER.s", {L"w"});
+    std::string message = refusal(file);
+    dup2(input, STDIN_FILENO);
+    close(input);
+    EXPECT_EQ(message, "") << "a temporary file on descriptor 0 is as good as any";
+    EXPECT_NE(TempDir::read(file).find(">w<"), std::string::npos);
+}
+
+// With every number of descriptors a save may have, it either saves or fails with the file as it
+// was: never a failure once the file is replaced. A folder that cannot be flushed is a warning.
+TEST_F(SettingsSave, RunningOutOfDescriptorsNeverReportsAFailureAfterTheFileIsReplaced) {
+    std::string file = dir.file("user.xml");
+    addString(L"USER.round", {L"0"});
+    save(file);
+    int lowestFree = dup(STDIN_FILENO);
+    close(lowestFree);
+    struct rlimit old {};
+    getrlimit(RLIMIT_NOFILE, &old);
+    bool warned = false;
+    for (int extra = 0; extra < 8; ++extra) {
+        std::wstring round = std::to_wstring(extra + 1);
+        ZSettings::setStringSetting(L"USER.round", round.c_str(), 0);
+        std::string before = TempDir::read(file);
+        struct rlimit tight = old;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree + extra);
+        setrlimit(RLIMIT_NOFILE, &tight);
+        std::string message;
+        ZString warning;
+        try {
+            warning = ZSettings::writeSettings(ZString::fromUtf8(file), ZString());
+        } catch (const ZBaseException& error) {
+            message = error.what();
+        }
+        setrlimit(RLIMIT_NOFILE, &old);
+        std::string after = TempDir::read(file);
+        if (!message.empty()) {
+            EXPECT_EQ(after, before) << extra << ": " << message;
+            continue;
+        }
+        EXPECT_NE(after.find(">" + ZString(round).toUtf8() + "<"), std::string::npos) << extra;
+        warned = warned || warning.toUtf8().find("saved, but cannot") != std::string::npos;
+    }
+    EXPECT_TRUE(warned);
 }
 
 // Saves from a child process killed at random moments: the file on disk is always the old or
