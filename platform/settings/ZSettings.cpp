@@ -171,13 +171,15 @@ bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
                              const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
     std::optional<ZSettingsDocument> document;
-    {
+    try {
         std::string bytes;
         file_bytes::Outcome read = file_bytes::read(fileName.toFileName(), bytes);
         if (!read)
             throw ZBaseException(fileName.withEscapedBytes() + L": cannot read: " +
                                  ZString::fromUtf8(file_bytes::describe(read)));
         document.emplace(fileName, bytes);
+    } catch (const std::bad_alloc&) {
+        throw ZBaseException(fileName.withEscapedBytes() + L": out of memory");
     }
     return mergeDocument(std::move(*document), flag, targetNode);
 }

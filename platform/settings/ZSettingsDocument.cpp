@@ -1,13 +1,20 @@
 #include "ZSettingsDocument.h"
 
+#include <new>
+
 #include "SettingsFile.h"
 #include "SettingsSave.h"
 #include "SettingsTree.h"
+#include "ZBaseException.h"
 
-ZSettingsDocument::ZSettingsDocument(const ZString& fileName, std::string_view bytes)
-    : m_fileName(fileName),
-      m_tree(std::make_unique<settings_tree::Node>(
-          settings_file::parseText(bytes, fileName.withEscapedBytes().toUtf8()))) {
+ZSettingsDocument::ZSettingsDocument(const ZString& fileName, std::string_view bytes) {
+    try {
+        m_fileName = fileName;
+        m_tree = std::make_unique<settings_tree::Node>(
+            settings_file::parseText(bytes, fileName.withEscapedBytes().toUtf8()));
+    } catch (const std::bad_alloc&) {
+        throw ZBaseException(fileName.withEscapedBytes() + L": out of memory");
+    }
     settings_save::Fingerprint read = settings_save::fingerprintOf(bytes);
     m_size = read.size;
     m_hash = read.hash;
