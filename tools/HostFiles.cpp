@@ -28,15 +28,17 @@ ZString documentName(const std::string& file) {
                                             : ZString::fromFileName(file);
 }
 
-// Parses a file's bytes; memory running out while parsing is no damage and refuses the file.
+// Parses a file's bytes. Apart from damage only memory running out stops it, which is no damage
+// and refuses the file.
 ZSettingsDocument parse(const std::string& file, const std::string& text, const std::string& what) {
     try {
         return ZSettingsDocument(documentName(file), text);
     } catch (ZSettingsFileDamage&) {
         throw;
     } catch (ZBaseException& error) {
-        throw inputError("cannot read the " + what + " " + file_text::shown(file) + ": " +
-                         message(error));
+        error.fixMessage();
+        throw inputError("cannot read the " + what + " " + file_text::shown(file) +
+                         ": out of memory");
     }
 }
 
@@ -50,7 +52,11 @@ void requireOnly(const ZSettingsDocument& document, const ZString& node, const s
 }
 
 void merge(ZSettingsDocument&& document) {
-    ZSettings::readSettings(std::move(document), ZSettings::createMissing, ZString());
+    try {
+        ZSettings::readSettings(std::move(document), ZSettings::createMissing, ZString());
+    } catch (ZBaseException& error) {
+        throw inputError("cannot load " + message(error));
+    }
 }
 
 // Where the store found the damage, and what.

@@ -331,6 +331,9 @@ TEST_F(SettingsSave, LoadsAndSavesLeaveNoDescriptorOpenAndTakeDescriptorZero) {
 // With every number of descriptors a save may have, it either saves or fails with the file as it
 // was: never a failure once the file is replaced. A folder that cannot be flushed is a warning.
 TEST_F(SettingsSave, RunningOutOfDescriptorsNeverReportsAFailureAfterTheFileIsReplaced) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
     std::string file = dir.file("user.xml");
     addString(L"USER.round", {L"0"});
     save(file);
