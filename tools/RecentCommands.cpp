@@ -1,8 +1,6 @@
 // recent: the recently used projects, as the host's File menu shows them and as opening a
 // project and leaving its pages change them. Changes are saved to the user file.
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <list>
 
 #include "CMenu.h"
@@ -51,24 +49,6 @@ ZString entryText(const std::string& text, const std::string& what) {
     return ZString::fromFileName(text);
 }
 
-bool insideBundledSamples(const std::string& file) {
-    std::error_code error;
-    std::filesystem::path samples = std::filesystem::weakly_canonical(NKHOST_SAMPLE_DIR, error);
-    if (error) return false;
-    std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
-    if (error) return false;
-    return std::mismatch(samples.begin(), samples.end(), target.begin(), target.end()).first ==
-           samples.end();
-}
-
-// The bundled samples stay as they are checked in: changes need a user file of one's own.
-void requireOwnUserFile(HostProcess& host, const std::string& command) {
-    if (!insideBundledSamples(host.files().userFile())) return;
-    throw HostError(kExitUsage, "recent " + command +
-                                    " saves the user file, and the bundled samples are never "
-                                    "written; give a user file of your own with --user FILE");
-}
-
 std::string joined(const std::list<ZString>& pages) {
     std::string out;
     for (const ZString& page : pages) out += (out.empty() ? "" : ", ") + printable(page);
@@ -90,7 +70,6 @@ int runList() {
 }
 
 int runOpen(HostProcess& host, const RecentOptions& options) {
-    requireOwnUserFile(host, "open");
     ZString path = entryText(options.path, "project path");
     if (!NKMruProjects::setProject(path))
         throw HostError(kExitFailed, "the recent projects list could not be changed");
@@ -99,7 +78,6 @@ int runOpen(HostProcess& host, const RecentOptions& options) {
 }
 
 int runPages(HostProcess& host, const RecentOptions& options) {
-    requireOwnUserFile(host, "pages");
     ZString path = entryText(options.path, "project path");
     std::list<ZString> pages;
     for (const std::string& page : options.pages) pages.push_back(entryText(page, "page"));

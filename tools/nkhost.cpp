@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "Commands.h"
@@ -75,9 +77,30 @@ int withOutputWritten(int exitStatus) {
     return exitStatus == kExitOk ? kExitFailed : exitStatus;
 }
 
+bool insideBundledSamples(const std::string& file) {
+    std::error_code error;
+    std::filesystem::path samples = std::filesystem::weakly_canonical(kSampleDirectory, error);
+    if (error) return false;
+    std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
+    if (error) return false;
+    return std::mismatch(samples.begin(), samples.end(), target.begin(), target.end()).first ==
+           samples.end();
+}
+
+// The bundled samples stay as they are checked in: changes need a user file of one's own. Told
+// before anything is read or locked.
+void requireOwnUserFile(const CommandSet::Command& command, const HostOptions& options) {
+    if (!command.use.savesUserFile || !insideBundledSamples(options.userFile)) return;
+    throw HostError(kExitUsage, "nkhost " + command.app->get_parent()->get_name() + " " +
+                                    command.app->get_name() +
+                                    " saves the user file, and the bundled samples are never "
+                                    "written; give a user file of your own with --user FILE");
+}
+
 int runCommand(const CommandSet::Command& command, HostOptions options) {
     options.use = command.use;
     try {
+        requireOwnUserFile(command, options);
         HostProcess host(options);
         return command.run(host);
     } catch (const HostError& error) {

@@ -81,6 +81,8 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
         {{"help", "context", "F1"}, "F1"},
         {{"help", "main", "browse"}, "browse"},
     };
+    auto samples = [] { return std::distance(std::filesystem::directory_iterator(kSamples), {}); };
+    const auto bundled = samples();
     for (const UsageCase& usage : cases) {
         ProgramResult result = runProgram(usage.arguments, "text\n");
         std::string line = usage.arguments.empty() ? "" : usage.arguments.front();
@@ -88,6 +90,7 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
         EXPECT_TRUE(isOneSentence(result.err)) << result.err;
         EXPECT_NE(result.err.find(usage.named), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "") << line;
+        EXPECT_EQ(samples(), bundled) << line << ": nothing is left beside the samples";
     }
 }
 
