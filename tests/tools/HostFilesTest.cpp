@@ -2,6 +2,8 @@
 // that cannot be read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -152,12 +154,17 @@ void makeUserFileTooLarge(const TempDir& dir) {
     std::filesystem::resize_file(dir.write("user.xml", ""), (std::uintmax_t(1) << 30) + 1);
 }
 
+void makeUserFileUnreadable(const TempDir& dir) {
+    std::filesystem::permissions(dir.write("user.xml", userFile("blue")),
+                                 std::filesystem::perms::none);
+}
+
 void makeUserFileAnInputError(const TempDir& dir) {
     std::filesystem::create_symlink("/proc/self/mem", dir.file("user.xml"));
 }
 
 TEST_F(HostFilesTest, RefusedFilesAreLeftAsTheyWere) {
-    const std::vector<Refusal> refusals = {
+    std::vector<Refusal> refusals = {
         {"damaged user file without backup", {{"station.xml", kStation}, {"user.xml", kDamaged}}},
         {"damaged user file and backup",
          {{"station.xml", kStation}, {"user.xml", kDamaged}, {"user.xml.bak", kDamaged}}},
@@ -184,6 +191,12 @@ TEST_F(HostFilesTest, RefusedFilesAreLeftAsTheyWere) {
          makeUserFileAnInputError,
          kExitFailed},
     };
+    // Root reads any file.
+    if (geteuid() != 0)
+        refusals.push_back({"user file without read permission, with a backup",
+                            {{"station.xml", kStation}, {"user.xml.bak", userFile("blue")}},
+                            makeUserFileUnreadable,
+                            kExitFailed});
     for (const Refusal& refusal : refusals) {
         for (FileUse use : {kReads, kSaves}) {
             TempDir fresh;
