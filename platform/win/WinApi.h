@@ -76,11 +76,13 @@ NK_EXPORT void* GetProcAddress(HINSTANCE library, LPCSTR name);
 // Null gives the running program, which carries no string resources.
 NK_EXPORT HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
-// String resources. Copies at most maxCount - 1 characters and a NUL and returns the number
-// copied; with maxCount 1 nothing is written and the result is 0. A string of length 0 counts as
-// missing: 0, and for a missing string a buffer of at least one character gets a NUL. With
-// maxCount 0, buffer receives a read-only pointer to the string (not NUL-terminated) and the
-// result is its length.
+// String resources, kept in blocks of 16 ids; only the low 16 bits of id count. Copies at most
+// maxCount - 1 characters and a NUL and returns the number copied; with maxCount 1 or below
+// nothing is written and the result is 0. With maxCount 0, buffer receives a read-only pointer
+// to the string (not NUL-terminated) and the result is its length. A string of a block that
+// exists but of length 0 or not given is the empty string, with no error. When the block does
+// not exist: 0, ERROR_RESOURCE_NAME_NOT_FOUND, the buffer untouched. A null buffer: 0 and no
+// error, before anything else is looked at.
 NK_EXPORT int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
 
 // HTML Help goes to the installed handler (WinHandlers.h).
