@@ -54,7 +54,10 @@ NK_EXPORT int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount,
 NK_EXPORT int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Text. CP_ACP is UTF-8 here, so every UTF-16 code unit takes at least one byte; an unpaired
-// surrogate becomes U+FFFD. A length of -1 means up to and including the NUL.
+// surrogate becomes U+FFFD, or with WC_ERR_INVALID_CHARS fails the call (the size query too):
+// 0 and ERROR_NO_UNICODE_TRANSLATION. A length of -1 means up to and including the NUL; a
+// length of 0 fails with ERROR_INVALID_PARAMETER. A buffer too small gets every whole character
+// that fits, and the call fails with ERROR_INSUFFICIENT_BUFFER.
 NK_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out,
                                   int outSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 // Invalid UTF-8 becomes U+FFFD; characters beyond U+FFFF become surrogate pairs.

@@ -142,6 +142,49 @@ TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
+TEST(Windows, WideCharToMultiByteFailsAsWindowsDoes) {
+    using namespace std::string_literals;
+    const std::wstring unpaired{L'a', wchar_t(0xD800), L'b'};
+    const std::wstring paired{L'a', wchar_t(0xD83D), wchar_t(0xDE00)};
+    struct Case {
+        const char* what;
+        std::wstring text;
+        int length;
+        DWORD flags;
+        int outSize;
+        int result;
+        DWORD error;          // ERROR_SUCCESS: as it was
+        std::string written;  // '#' marks untouched bytes
+    };
+    const Case cases[] = {
+        {"an unpaired surrogate, sized", unpaired, -1, WC_ERR_INVALID_CHARS, 0, 0,
+         ERROR_NO_UNICODE_TRANSLATION, "########"},
+        {"an unpaired surrogate", unpaired, -1, WC_ERR_INVALID_CHARS, 8, 0,
+         ERROR_NO_UNICODE_TRANSLATION, "########"},
+        {"an unpaired surrogate replaced", unpaired, -1, 0, 8, 6, ERROR_SUCCESS,
+         "a\xEF\xBF\xBD"
+         "b\0##"s},
+        {"a pair", paired, -1, WC_ERR_INVALID_CHARS, 8, 6, ERROR_SUCCESS, "a\xF0\x9F\x98\x80\0##"s},
+        {"a pair that does not fit", paired, -1, 0, 4, 0, ERROR_INSUFFICIENT_BUFFER, "a#######"},
+        {"whole characters that fit", L"a\u00FC\u65E5", -1, 0, 5, 0, ERROR_INSUFFICIENT_BUFFER,
+         "a\xC3\xBC#####"},
+        {"no NUL", L"abc", 3, 0, 2, 0, ERROR_INSUFFICIENT_BUFFER, "ab######"},
+        {"a length of 0", L"abc", 0, 0, 8, 0, ERROR_INVALID_PARAMETER, "########"},
+        {"a length of 0, sized", L"abc", 0, 0, 0, 0, ERROR_INVALID_PARAMETER, "########"},
+    };
+    for (const Case& c : cases) {
+        char out[8];
+        std::fill(std::begin(out), std::end(out), '#');
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, c.flags, c.text.c_str(), c.length,
+                                      c.outSize ? out : nullptr, c.outSize, nullptr, nullptr),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+        EXPECT_EQ(std::string(out, sizeof out), c.written) << c.what;
+    }
+}
+
 TEST(Windows, DefaultMessageBoxAnswersWithTheDefaultButtonWithoutATerminal) {
     if (isatty(STDIN_FILENO)) GTEST_SKIP() << "standard input is a terminal";
     MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
