@@ -14,6 +14,7 @@ NK_EXPORT void SetLastError(DWORD error);
 // Windows. A window belongs to the in-process window model; see CWnd for creating one.
 NK_EXPORT BOOL IsWindow(HWND window);
 NK_EXPORT BOOL IsWindowVisible(HWND window);
+// Hiding the window that has the focus gives the focus to its parent; so does destroying it.
 NK_EXPORT BOOL ShowWindow(HWND window, int command);
 NK_EXPORT HWND GetParent(HWND window);
 NK_EXPORT BOOL DestroyWindow(HWND window);
