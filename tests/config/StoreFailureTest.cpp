@@ -44,14 +44,24 @@ class StoreFailure : public MruTest {
                        });
     }
     // Writes a complete snapshot with a failure at each step: the object keeps its content, so a
-    // second write restores the node.
+    // second write restores the node. A failure while the write reads the node first is traced.
     template <class Snapshot, class Write>
     void writeFails(void (*put)(), const ZString& node, Write write) {
         put();
         const std::string original = saved(node);
         Snapshot snapshot;
-        failAtEachStep([] {}, [&] { write(snapshot); },
+        ZSettingsFaultHook::reset();
+        { Snapshot reading; }
+        const unsigned readingSteps = ZSettingsFaultHook::operationCount();
+        unsigned step = 0;
+        failAtEachStep([] {},
+                       [&] {
+                           ++step;
+                           assertions.clear();
+                           write(snapshot);
+                       },
                        [&](bool) {
+                           EXPECT_EQ(assertions.size(), step <= readingSteps ? 1u : 0u);
                            write(snapshot);
                            EXPECT_EQ(saved(node), original);
                        });
