@@ -53,7 +53,7 @@ CString actionOfValue(const ZString& value) {
         tokens.first(name);
         tokens.last(idToken);
         unsigned int shortTextId = 0;
-        if (!name.isEmpty() && idToken.get(shortTextId))
+        if (idToken.get(shortTextId))
             NKShortTextManager::getInstance()->addShortTextID(name, shortTextId);
     }
     return toCString(name);
