@@ -123,9 +123,13 @@ TEST_F(StoreFailure, SetProjectLeavesTheOldListOrTheNewOne) {
                 reset();
                 if (!c.old.empty()) putList(c.old, 3);
             },
-            [&] { result = NKMruProjects::setProject(L"C:\\N.prj"); },
+            [&] {
+                exceptions.clear();
+                result = NKMruProjects::setProject(L"C:\\N.prj");
+            },
             [&](bool failed) {
                 EXPECT_EQ(result, !failed);
+                EXPECT_EQ(exceptions.size(), failed ? 1u : 0u) << "the failure is traced";
                 EXPECT_EQ(ZSettings::existSetting(kMruKey, true), failed ? !c.old.empty() : true)
                     << "an empty list never stays behind";
                 EXPECT_EQ(storedList(), failed ? c.old : c.updated);
@@ -173,9 +177,13 @@ TEST_F(StoreFailure, ListOperationsEndQuietly) {
                 reset();
                 putList(list, 10);
             },
-            [&] { complete = sequence.run(); },
+            [&] {
+                exceptions.clear();
+                complete = sequence.run();
+            },
             [&](bool failed) {
                 EXPECT_EQ(complete, !failed);
+                EXPECT_EQ(exceptions.size(), failed ? 1u : 0u) << "the failure is traced";
                 EXPECT_EQ(storedList(), failed ? list : sequence.storedAfter);
             });
     }
