@@ -33,6 +33,9 @@ ShortTextId shortTextIdOf(const ZString& action) {
     return {found, id};
 }
 
+// A copy made before anything read the catalogue: it knows no category names.
+const NkActionCategory kUnread(*NkActionCategory::getInstance());
+
 class ActionCategory : public ActionsTest {
   protected:
     static void readFrom(const NodeContent& content) {
@@ -182,8 +185,7 @@ TEST_F(ActionCategory, SetCategory) {
         {
             TraceCapture trace;
             categories().setCategory(c.action, c.category);
-            EXPECT_EQ(trace.of(ZTraceRecord::Kind::Assertion).size(), c.traced ? 1u : 0u)
-                << name;
+            EXPECT_EQ(trace.of(ZTraceRecord::Kind::Assertion).size(), c.traced ? 1u : 0u) << name;
         }
         EXPECT_EQ(categories().getCategory(c.action), c.result) << name;
         std::vector<CString> uncategorised = actionsOf(L"");
@@ -295,9 +297,12 @@ TEST_F(ActionCategory, CopiesKeepBothTablesAndTheFlag) {
     categories().getCatNames(original);
     EXPECT_EQ(namesOf(copied), namesOf(original));
 
-    NkActionCategory assigned(copy);
+    NkActionCategory assigned(kUnread);
     assigned = categories();
     EXPECT_EQ(assigned.getCategory(L"Open"), L"File");
+    CStringArray assignedNames;
+    assigned.getCatNames(assignedNames);
+    EXPECT_EQ(namesOf(assignedNames), namesOf(original));
     StoreUse unchanged;
     assigned.writeAll();
     EXPECT_FALSE(unchanged.touched());
