@@ -170,10 +170,7 @@ CString NkActionCategory::getCategory(const CString& action) const {
 
 void NkActionCategory::setCategory(const CString& action, const CString& category) {
     if (action.str().find(L';') != std::wstring::npos) {
-        report(L"action " + ZString(action.str()) +
-                   L" holds \";\", which its stored form cannot "
-                   L"keep; not assigned",
-               __LINE__);
+        report(L"action " + ZString(action.str()) + L" holds \";\"; not assigned", __LINE__);
         return;
     }
     CString trimmed(category);
