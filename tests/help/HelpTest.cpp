@@ -328,15 +328,19 @@ TEST_F(Help, OwnerIsTheFocusElseTheThreadsMainWindow) {
         HWND focused;
         CWnd* mainWindow;
         HWND owner;
+        bool focusedHidden = false;
     };
     const Case cases[] = {
         {caller.GetSafeHwnd(), &mainFrame, caller.GetSafeHwnd()},
         {nullptr, &mainFrame, mainFrame.GetSafeHwnd()},
         {nullptr, nullptr, nullptr},
+        // Hidden, the item passes the focus to its parent.
+        {item.GetSafeHwnd(), &mainFrame, caller.GetSafeHwnd(), true},
     };
     setInfoMode(1);
     for (const Case& c : cases) {
         SetFocus(c.focused);
+        if (c.focusedHidden) ShowWindow(c.focused, SW_HIDE);
         app.m_pMainWnd = c.mainWindow;
         script({kHelpWindow, kShownWindow, kHelpWindow});
         focus.calls.clear();
