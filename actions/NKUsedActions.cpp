@@ -11,6 +11,7 @@
 #include "NkActionCategory.h"
 #include "NkSettingKeys.h"
 #include "NkStringConversion.h"
+#include "ZAssertAndTrace.h"
 #include "ZBaseException.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
@@ -58,6 +59,7 @@ bool NKUsedActions::readAllUsedActions() {
 bool NKUsedActions::readUsedActions() {
     std::vector<std::pair<unsigned int, ZString>> read;
     bool complete = readStoredUsedActions(read);
+    m_usedActionsCutShort = !complete;
     NKShortTextManager* shortTexts = NKShortTextManager::getInstance();
     for (auto& [id, action] : read) {
         shortTexts->setShortTextID(action, id);
@@ -83,6 +85,12 @@ bool NKUsedActions::readHiddenItems() {
 
 bool NKUsedActions::writeAllUsedActions() {
     if (!m_modified) return false;
+    if (m_usedActionsCutShort) {
+        ZString message = ZString(L"NKUsedActions: reading ") + kUsedActionsNode +
+                          L" stopped early; the node is left as it is";
+        ZAssertAndTrace().outputAssertMsgAct(message.toUtf8().c_str(), __FILE__, __LINE__);
+        return false;
+    }
     try {
         ZSNodeHandle node(kUsedActionsNode);
         node.clearNode(true);

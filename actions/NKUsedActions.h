@@ -25,7 +25,9 @@ class NK_EXPORT NKUsedActions : public ZObject {
     // failed in any of them, and what was read before the failure stays.
     bool readAllUsedActions();
     // Writes the whole table once it has been changed, and on every call after that until it is
-    // read again; false when unchanged or when the store failed.
+    // read again; false when unchanged or when the store failed. After a read of the table that
+    // the store cut short it writes nothing and says so in the trace: the node would lose what
+    // the read missed.
     bool writeAllUsedActions();
     bool setIdAction(unsigned int id, const CString& action);
     // Marks the table changed, also for an id that is not in it.
@@ -49,5 +51,6 @@ class NK_EXPORT NKUsedActions : public ZObject {
 
     std::map<unsigned int, ZString> m_usedActions;
     bool m_modified = false;
+    bool m_usedActionsCutShort = false;
     std::map<ZString, ZString> m_hiddenItems;
 };

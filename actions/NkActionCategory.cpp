@@ -6,7 +6,6 @@
 #include "NKShortTextManager.h"
 #include "NkResourceSW.h"
 #include "NkSettingKeys.h"
-#include "NkStringConversion.h"
 #include "ZAssertAndTrace.h"
 #include "ZBaseException.h"
 #include "ZSNodeHandle.h"
@@ -39,7 +38,13 @@ ZString idText(unsigned int id) {
     return text;
 }
 
+// The whole text, NUL characters included.
+CString toCString(const ZString& text) {
+    return CString(text.c_str(), static_cast<int>(text.size()));
+}
+
 // "name;id" registers the id as the action's short text; any other form is the name whole.
+// Empty when the value names no action.
 CString actionOfValue(const ZString& value) {
     ZStringTokenizer tokens(value, L";");
     ZString name = value;
@@ -51,16 +56,17 @@ CString actionOfValue(const ZString& value) {
         if (idToken.get(shortTextId))
             NKShortTextManager::getInstance()->addShortTextID(name, shortTextId);
     }
-    CString action;
-    convZStringToGuiString(name, action);
-    return action;
+    return toCString(name);
+}
+
+void report(const ZString& message, int line) {
+    ZAssertAndTrace().outputAssertMsgAct(message.toUtf8().c_str(), kSourceName, line);
 }
 
 void reportUnknownCategory(const CString& action, const CString& category) {
-    ZString message = L"action " + convGuiStringToZString(action.GetString()) +
-                      L" is in the unknown category " +
-                      convGuiStringToZString(category.GetString()) + L"; not stored";
-    ZAssertAndTrace().outputAssertMsgAct(message.toUtf8().c_str(), kSourceName, __LINE__);
+    report(L"action " + ZString(action.str()) + L" is in the unknown category " +
+               ZString(category.str()) + L"; not stored",
+           __LINE__);
 }
 
 }  // namespace
@@ -69,6 +75,7 @@ const NkActionCategory& NkActionCategory::operator=(const NkActionCategory& othe
     ZObject::operator=(other);
     m_actions = other.m_actions;
     m_modified = other.m_modified;
+    m_readCutShort = other.m_readCutShort;
     m_categories = other.m_categories;
     return *this;
 }
@@ -80,7 +87,8 @@ bool NkActionCategory::readAll(bool reload) {
     m_categories.clear();
     NkResourceSW ownResources(g_NKToolsModule.getResourceHandle());
     readCategoryNames();
-    return readAssignments();
+    m_readCutShort = !readAssignments();
+    return !m_readCutShort;
 }
 
 void NkActionCategory::readCategoryNames() {
@@ -109,13 +117,20 @@ bool NkActionCategory::readAssignments() {
 void NkActionCategory::readCategory(const ZSNodeHandle& node, const ZString& settingName,
                                     const CString& category) {
     unsigned int count = node.getCountOfValues(settingName);
-    for (unsigned int index = 0; index < count; ++index)
-        m_actions.insert_or_assign(actionOfValue(node.getStringSetting(settingName, index)),
-                                   category);
+    for (unsigned int index = 0; index < count; ++index) {
+        CString action = actionOfValue(node.getStringSetting(settingName, index));
+        if (!action.IsEmpty()) m_actions.insert_or_assign(action, category);
+    }
 }
 
 void NkActionCategory::writeAll() {
     if (!m_modified) return;
+    if (m_readCutShort) {
+        report(ZString(L"reading ") + kActionCategoryNode +
+                   L" stopped early; the node is left as it is",
+               __LINE__);
+        return;
+    }
     try {
         ZSNodeHandle node(kActionCategoryNode);
         node.clearNode(true);
@@ -139,7 +154,7 @@ std::map<unsigned int, std::vector<ZString>> NkActionCategory::valuesByCategoryI
             reportUnknownCategory(action, category);
             continue;
         }
-        ZString value = convGuiStringToZString(action.GetString());
+        ZString value(action.str());
         unsigned int shortTextId = 0;
         if (NKShortTextManager::getInstance()->getShortTextID(shortTextId, value, false))
             value += L";" + idText(shortTextId);
@@ -154,6 +169,10 @@ CString NkActionCategory::getCategory(const CString& action) const {
 }
 
 void NkActionCategory::setCategory(const CString& action, const CString& category) {
+    if (action.str().find(L';') != std::wstring::npos) {
+        report(L"action " + ZString(action.str()) + L" holds \";\"; not assigned", __LINE__);
+        return;
+    }
     CString trimmed(category);
     trimmed.Trim();
     CString& current = m_actions[action];

@@ -24,14 +24,18 @@ class NK_EXPORT NkActionCategory : public ZObject {
     ~NkActionCategory() override = default;
 
     // Loads both tables, unless the actions are loaded already and reload is false. Unsaved
-    // changes are dropped. False when the store failed; what was read before stays.
+    // changes are dropped. False when the store failed; what was read before stays. A value
+    // that names no action (";12") is skipped.
     bool readAll(bool reload);
     // Stores the assignments, when they were changed, with the short-text id of each action.
+    // After a read that the store cut short nothing is written, as the node would lose what the
+    // read missed; the trace says so.
     void writeAll();
 
     // Empty when the action has no category.
     CString getCategory(const CString& action) const;
-    // A blank category takes the action out of its category.
+    // A blank category takes the action out of its category. An action holding ";" is not
+    // assigned (traced): its stored form would read back as another name.
     void setCategory(const CString& action, const CString& category);
     // The actions of exactly that category, in ascending order; the number of them.
     unsigned int getActions(const CString& category, CStringArray& actions) const;
@@ -61,6 +65,7 @@ class NK_EXPORT NkActionCategory : public ZObject {
 
     ActionTable m_actions;
     bool m_modified = false;
+    bool m_readCutShort = false;
     CategoryTable m_categories;
 
     static NkActionCategory sm_Instance;

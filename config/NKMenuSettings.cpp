@@ -1,6 +1,7 @@
 #include "NKMenuSettings.h"
 
 #include <list>
+#include <string>
 
 #include "ZAssertAndTrace.h"
 #include "ZBaseException.h"
@@ -14,6 +15,14 @@ constexpr wchar_t kModuleName[] = L"ModuleName";
 
 CString toCString(const ZString& text) {
     return CString(text.c_str(), static_cast<int>(text.size()));
+}
+
+void reportLeftAlone(const std::string& whatStopped) {
+    ZAssertAndTrace().outputAssertMsgAct(
+        ("NKMenuSettings: " + whatStopped +
+         " of STATION.SYSTEM.Menus stopped early; the node is left as it is")
+            .c_str(),
+        __FILE__, __LINE__);
 }
 }  // namespace
 
@@ -57,15 +66,16 @@ bool NKMenuSettings::getMenuNames(CStringArray& names) const {
 
 void NKMenuSettings::writeMenuSettings() const {
     if (m_readStoppedEarly) {
-        ZAssertAndTrace().outputAssertMsgAct(
-            "NKMenuSettings: reading STATION.SYSTEM.Menus stopped early; the node is left as it is",
-            __FILE__, __LINE__);
+        reportLeftAlone("this snapshot's reading");
         return;
     }
     // The node as it is, put back should the store fail part way through the rewrite. A node
     // that cannot be read whole is not rewritten.
     const NKMenuSettings stored;
-    if (stored.m_readStoppedEarly) return;
+    if (stored.m_readStoppedEarly) {
+        reportLeftAlone("the re-reading before the rewrite");
+        return;
+    }
     // Only what the rewrite took away is put back: a failure before the clearing left it whole.
     bool cleared = false;
     if (!tryWriteMenus(cleared) && cleared) stored.tryWriteMenus(cleared);

@@ -27,7 +27,8 @@ class NK_EXPORT NKMenuSettings : public ZObject {
     bool getMenuNames(CStringArray& names) const;
     // A snapshot whose reading was cut short by the store leaves the node as it is: it does not
     // know the menus it missed, and rewriting the node would delete them.
-    // A store failure part way through puts the node back as it was.
+    // So does a failure of the re-reading that comes first; either is traced. A store failure
+    // part way through the rewrite puts the node back as it was.
     void writeMenuSettings() const;
 
   private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <string>
 
 #include "CString.h"
 #include "ZAssertAndTrace.h"
@@ -24,6 +25,14 @@ ZString titleOf(const ZString& name, unsigned int toolbarID) {
     CString text;
     text.LoadString(toolbarID);
     return text.IsEmpty() ? name : ZString(text.str());
+}
+
+void reportLeftAlone(const std::string& whatStopped) {
+    ZAssertAndTrace().outputAssertMsgAct(
+        ("NKToolbarsSettings: " + whatStopped +
+         " of STATION.SYSTEM.Toolbars stopped early; the node is left as it is")
+            .c_str(),
+        __FILE__, __LINE__);
 }
 }  // namespace
 
@@ -84,16 +93,16 @@ bool NKToolbarsSettings::getToolbarNames(std::vector<ZString>& names) {
 
 void NKToolbarsSettings::writeToolbarSettings() const {
     if (m_readStoppedEarly) {
-        ZAssertAndTrace().outputAssertMsgAct(
-            "NKToolbarsSettings: reading STATION.SYSTEM.Toolbars stopped early; the node is left "
-            "as it is",
-            __FILE__, __LINE__);
+        reportLeftAlone("this snapshot's reading");
         return;
     }
     // The node as it is, put back should the store fail part way through the rewrite. A node
     // that cannot be read whole is not rewritten.
     const NKToolbarsSettings stored;
-    if (stored.m_readStoppedEarly) return;
+    if (stored.m_readStoppedEarly) {
+        reportLeftAlone("the re-reading before the rewrite");
+        return;
+    }
     // Only what the rewrite took away is put back: a failure before the clearing left it whole.
     bool cleared = false;
     if (!tryWriteToolbars(cleared) && cleared) stored.tryWriteToolbars(cleared);

@@ -1,11 +1,13 @@
 #include "CString.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cwchar>
 #include <cwctype>
 #include <vector>
 
 #include "AfxModuleState.h"
+#include "Utf16.h"
 #include "WinApi.h"
 #include "WinModel.h"
 
@@ -29,6 +31,20 @@ int compareUpToNul(const wchar_t* left, const wchar_t* right, Map map) {
     }
 }
 
+// The UTF-16 code units of a wide text: an element above 0xFFFF, as a wide literal holds a
+// character outside the Basic Multilingual Plane, becomes its surrogate pair.
+std::wstring unitsOf(const wchar_t* text, std::size_t length) {
+    if (std::all_of(text, text + length, utf16::isUnit)) return std::wstring(text, length);
+    std::wstring units;
+    units.reserve(length + 8);
+    utf16::appendUnits(text, length, units);
+    return units;
+}
+
+std::wstring unitsOf(const wchar_t* text) {
+    return text ? unitsOf(text, std::wcslen(text)) : std::wstring();
+}
+
 std::wstring wideFormat(LPCWSTR format) {
     // Windows reads %s and %c of a wide format as wide arguments; here that is %ls and %lc.
     std::wstring out;
@@ -45,17 +61,20 @@ std::wstring wideFormat(LPCWSTR format) {
 
 }  // namespace
 
-CString::CString(LPCWSTR text) : m_text(text ? text : L"") {}
+CString::CString(LPCWSTR text) : m_text(unitsOf(text)) {}
 
 CString::CString(LPCWSTR text, int length)
-    : m_text(text && length > 0 ? std::wstring(text, static_cast<std::size_t>(length))
+    : m_text(text && length > 0 ? unitsOf(text, static_cast<std::size_t>(length))
                                 : std::wstring()) {}
 
-CString::CString(wchar_t character, int repeat)
-    : m_text(repeat > 0 ? static_cast<std::size_t>(repeat) : 0, character) {}
+CString::CString(wchar_t character, int repeat) {
+    const std::wstring units = unitsOf(&character, 1);
+    if (repeat > 0) m_text.reserve(units.size() * static_cast<std::size_t>(repeat));
+    for (int i = 0; i < repeat; ++i) m_text += units;
+}
 
 CString& CString::operator=(LPCWSTR text) {
-    m_text = text ? text : L"";
+    m_text = unitsOf(text);
     return *this;
 }
 
@@ -78,12 +97,12 @@ CString& CString::operator+=(const CString& text) {
 }
 
 CString& CString::operator+=(LPCWSTR text) {
-    if (text) m_text += text;
+    m_text += unitsOf(text);
     return *this;
 }
 
 CString& CString::operator+=(wchar_t character) {
-    m_text.push_back(character);
+    m_text += unitsOf(&character, 1);
     return *this;
 }
 
@@ -177,7 +196,7 @@ void CString::Format(LPCWSTR format, ...) {
         int written = std::vswprintf(buffer.data(), buffer.size(), wide.c_str(), arguments);
         va_end(arguments);
         if (written >= 0) {
-            m_text.assign(buffer.data(), static_cast<std::size_t>(written));
+            m_text = unitsOf(buffer.data(), static_cast<std::size_t>(written));
             return;
         }
         if (buffer.size() > (1u << 24))

@@ -5,7 +5,9 @@
 #include "NkExport.h"
 #include "WinTypes.h"
 
-// MFC's wide string: UTF-16 code units, which may include NUL characters.
+// MFC's wide string: UTF-16 code units, which may include NUL characters. Wide text that comes
+// in through a constructor, an assignment, an append or Format has each element above 0xFFFF
+// (a character outside the Basic Multilingual Plane in a wide literal) made its surrogate pair.
 class NK_EXPORT CString {
   public:
     CString() = default;

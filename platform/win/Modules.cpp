@@ -164,27 +164,49 @@ HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
     return nullptr;
 }
 
+namespace {
+
+// Strings live in blocks of 16 ids; a block holds all 16, its absent ones empty.
+constexpr UINT kIdsPerBlock = 16;
+
+// The first entry of an id not below id.
+const NkStringResource* entryFrom(const Module& module, UINT id) {
+    return std::lower_bound(module.strings, module.strings + module.stringCount, id,
+                            [](const NkStringResource& entry, UINT key) { return entry.id < key; });
+}
+
+bool hasBlockOf(const Module& module, UINT id) {
+    UINT blockStart = id - id % kIdsPerBlock;
+    const NkStringResource* found = entryFrom(module, blockStart);
+    return found != module.strings + module.stringCount && found->id < blockStart + kIdsPerBlock;
+}
+
+std::wstring_view stringOf(const Module& module, UINT id) {
+    const NkStringResource* found = entryFrom(module, id);
+    if (found == module.strings + module.stringCount || found->id != id) return std::wstring_view();
+    return std::wstring_view(found->text, found->length);
+}
+
+}  // namespace
+
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
+    if (!buffer) return 0;
     Module* module = find(instance);
     if (!module) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    const NkStringResource* end = module->strings + module->stringCount;
-    const NkStringResource* found =
-        std::lower_bound(module->strings, end, id,
-                         [](const NkStringResource& entry, UINT key) { return entry.id < key; });
-    // A string table has no empty strings: an entry of length 0 is one that is not there.
-    if (found == end || found->id != id || found->length == 0) {
+    // A resource id has 16 bits.
+    id &= 0xFFFF;
+    if (!hasBlockOf(*module, id)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        win_model::copyText(std::wstring_view(), buffer, maxCount);
         return 0;
     }
-    if (!buffer) return 0;
+    std::wstring_view text = stringOf(*module, id);
     if (maxCount == 0) {
-        *reinterpret_cast<const wchar_t**>(buffer) = found->text;
-        return static_cast<int>(found->length);
+        *reinterpret_cast<const wchar_t**>(buffer) = text.empty() ? L"" : text.data();
+        return static_cast<int>(text.size());
     }
     if (maxCount < 2) return 0;
-    return win_model::copyText(std::wstring_view(found->text, found->length), buffer, maxCount);
+    return win_model::copyText(text, buffer, maxCount);
 }

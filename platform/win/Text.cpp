@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -32,17 +33,46 @@ int deliver(const Text& converted, Char* out, int outSize) {
     return needed;
 }
 
+bool hasUnpairedSurrogate(const wchar_t* text, std::size_t length) {
+    for (std::size_t i = 0; i < length;) {
+        char32_t cp = utf16::codePointAt(text, length, i);
+        if (utf16::isHighSurrogate(cp) || utf16::isLowSurrogate(cp) || cp > 0x10FFFF) return true;
+    }
+    return false;
+}
+
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The bytes of the whole characters that fit, then the failure of a buffer too small.
+int deliverWholeCharacters(const std::string& converted, LPSTR out, int outSize) {
+    auto fitting = static_cast<std::size_t>(outSize);
+    while (fitting > 0 && isContinuationByte(converted[fitting])) --fitting;
+    std::copy_n(converted.begin(), fitting, out);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+}
+
 }  // namespace
 
-int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR out, int outSize,
-                        LPCSTR, LPBOOL usedDefaultChar) {
-    if (!knownCodePage(codePage) || !text || length < -1 || outSize < 0 || (outSize > 0 && !out)) {
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out,
+                        int outSize, LPCSTR, LPBOOL usedDefaultChar) {
+    if (!knownCodePage(codePage) || !text || length == 0 || length < -1 || outSize < 0 ||
+        (outSize > 0 && !out)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (usedDefaultChar) *usedDefaultChar = FALSE;
     std::size_t count = length == -1 ? std::wcslen(text) + 1 : static_cast<std::size_t>(length);
-    return deliver(toUtf8(text, count), out, outSize);
+    if ((flags & WC_ERR_INVALID_CHARS) && hasUnpairedSurrogate(text, count)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    std::string converted = toUtf8(text, count);
+    if (outSize > 0 && static_cast<std::size_t>(outSize) < converted.size())
+        return deliverWholeCharacters(converted, out, outSize);
+    return deliver(converted, out, outSize);
 }
 
 int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR out, int outSize) {

@@ -14,6 +14,7 @@ NK_EXPORT void SetLastError(DWORD error);
 // Windows. A window belongs to the in-process window model; see CWnd for creating one.
 NK_EXPORT BOOL IsWindow(HWND window);
 NK_EXPORT BOOL IsWindowVisible(HWND window);
+// Hiding the window that has the focus gives the focus to its parent; so does destroying it.
 NK_EXPORT BOOL ShowWindow(HWND window, int command);
 NK_EXPORT HWND GetParent(HWND window);
 NK_EXPORT BOOL DestroyWindow(HWND window);
@@ -54,7 +55,10 @@ NK_EXPORT int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount,
 NK_EXPORT int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Text. CP_ACP is UTF-8 here, so every UTF-16 code unit takes at least one byte; an unpaired
-// surrogate becomes U+FFFD. A length of -1 means up to and including the NUL.
+// surrogate becomes U+FFFD, or with WC_ERR_INVALID_CHARS fails the call (the size query too):
+// 0 and ERROR_NO_UNICODE_TRANSLATION. A length of -1 means up to and including the NUL; a
+// length of 0 fails with ERROR_INVALID_PARAMETER. A buffer too small gets every whole character
+// that fits, and the call fails with ERROR_INSUFFICIENT_BUFFER.
 NK_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out,
                                   int outSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 // Invalid UTF-8 becomes U+FFFD; characters beyond U+FFFF become surrogate pairs.
@@ -76,11 +80,13 @@ NK_EXPORT void* GetProcAddress(HINSTANCE library, LPCSTR name);
 // Null gives the running program, which carries no string resources.
 NK_EXPORT HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
-// String resources. Copies at most maxCount - 1 characters and a NUL and returns the number
-// copied; with maxCount 1 nothing is written and the result is 0. A string of length 0 counts as
-// missing: 0, and for a missing string a buffer of at least one character gets a NUL. With
-// maxCount 0, buffer receives a read-only pointer to the string (not NUL-terminated) and the
-// result is its length.
+// String resources, kept in blocks of 16 ids; only the low 16 bits of id count. Copies at most
+// maxCount - 1 characters and a NUL and returns the number copied; with maxCount 1 or below
+// nothing is written and the result is 0. With maxCount 0, buffer receives a read-only pointer
+// to the string (not NUL-terminated) and the result is its length. A string of a block that
+// exists but of length 0 or not given is the empty string, with no error. When the block does
+// not exist: 0, ERROR_RESOURCE_NAME_NOT_FOUND, the buffer untouched. A null buffer: 0 and no
+// error, before anything else is looked at.
 NK_EXPORT int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
 
 // HTML Help goes to the installed handler (WinHandlers.h).

@@ -17,8 +17,8 @@ using MessageBoxHandler = std::function<int(HWND owner, const std::wstring& text
 using HtmlHelpHandler =
     std::function<HWND(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)>;
 
-// Told of every SetFocus call with the window asked for, after the focus has moved. None by
-// default.
+// Told of every SetFocus call that succeeded, with the window asked for, after the focus has
+// moved. None by default.
 using SetFocusObserver = std::function<void(HWND window)>;
 
 // Each returns the handler it replaces; an empty handler restores the default.

@@ -71,7 +71,7 @@ class NK_EXPORT HtmlHelpRecorder {
     HtmlHelpHandler m_previous;
 };
 
-// For tests: while alive, records the window of every SetFocus call.
+// For tests: while alive, records the window of every SetFocus call that succeeded.
 class NK_EXPORT SetFocusRecorder {
   public:
     SetFocusRecorder();

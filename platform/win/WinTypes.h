@@ -92,6 +92,8 @@ constexpr int SW_SHOW = 5;
 // Code pages. The ANSI code page of this platform is UTF-8.
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
+// WideCharToMultiByte: fail on an unpaired surrogate instead of replacing it.
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
 
 // Reasons of a library's entry point.
 constexpr DWORD DLL_PROCESS_DETACH = 0;
@@ -106,6 +108,7 @@ constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;

@@ -36,6 +36,11 @@ Window* find(HWND window) {
     return nullptr;
 }
 
+// A hidden or destroyed window that had the focus passes it to its parent.
+void passFocusOn(HWND window, const Window& w) {
+    if (model().focus == window) model().focus = w.parent;
+}
+
 }  // namespace
 
 namespace win_model {
@@ -91,6 +96,7 @@ BOOL ShowWindow(HWND window, int command) {
     if (!w) return FALSE;
     BOOL wasVisible = w->visible ? TRUE : FALSE;
     w->visible = command != SW_HIDE;
+    if (command == SW_HIDE) passFocusOn(window, *w);
     return wasVisible;
 }
 
@@ -106,7 +112,7 @@ BOOL DestroyWindow(HWND window) {
         if (w->parent == window) children.push_back(handle);
     for (HWND child : children) DestroyWindow(child);
     if (CWnd* owner = find(window)->owner) win_model::windowDestroyed(*owner);
-    if (model().focus == window) model().focus = nullptr;
+    passFocusOn(window, *find(window));
     model().windows.erase(window);
     return TRUE;
 }
@@ -137,9 +143,9 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND window) {
-    win_model::notifySetFocus(window);
     if (window && !find(window)) return nullptr;
     HWND previous = model().focus;
     model().focus = window;
+    win_model::notifySetFocus(window);
     return previous;
 }

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "ActionsTestSupport.h"
 #include "AfxModuleState.h"
 #include "NkActionCategory.h"
@@ -30,6 +32,9 @@ ShortTextId shortTextIdOf(const ZString& action) {
     bool found = NKShortTextManager::getInstance()->getShortTextID(id, action, true);
     return {found, id};
 }
+
+// A copy made before anything read the catalogue: it knows no category names.
+const NkActionCategory kUnread(*NkActionCategory::getInstance());
 
 class ActionCategory : public ActionsTest {
   protected:
@@ -85,17 +90,28 @@ TEST_F(ActionCategory, StoredValueForms) {
         {L"WithBlank; 12", L"WithBlank", {false, 0}},
         {L"NoId;", L"NoId", {false, 0}},
         {L"a;b;c", L"a;b;c", {false, 0}},
+        // The later value of one action wins.
+        {L"Later;5", L"Later", {true, 7}},
+        {L"Later;7", L"Later", {true, 7}},
+        // No action name: skipped.
+        {L";12", nullptr, {false, 0}},
     };
     std::vector<ZString> values;
-    for (const Case& c : cases) values.push_back(c.value);
+    std::set<ZString> named;
+    for (const Case& c : cases) {
+        values.push_back(c.value);
+        if (c.action) named.insert(c.action);
+    }
     readFrom({{L"1", values}});
     for (const Case& c : cases) {
+        if (!c.action) continue;
         EXPECT_EQ(categories().getCategory(c.action), L"File") << ZString(c.value).toUtf8();
         ShortTextId shortText = shortTextIdOf(c.action);
         EXPECT_EQ(shortText.found, c.shortText.found) << ZString(c.value).toUtf8();
         EXPECT_EQ(shortText.id, c.shortText.id) << ZString(c.value).toUtf8();
     }
-    EXPECT_EQ(actionsOf(L"File").size(), std::size(cases));
+    EXPECT_EQ(categories().getCategory(L""), L"") << "no action without a name";
+    EXPECT_EQ(actionsOf(L"File").size(), named.size());
 }
 
 TEST_F(ActionCategory, SettingNamesAndTheCategoryTheyGive) {
@@ -138,6 +154,10 @@ TEST_F(ActionCategory, ReloadOnlyWhenForcedOrEmpty) {
     CStringArray names;
     categories().getCatNames(names);
     EXPECT_EQ(names.GetSize(), 31) << "the resources alone";
+
+    store(kCategoryNode, {{L"1", {L"Open"}}});
+    EXPECT_TRUE(categories().readAll(false));
+    EXPECT_EQ(categories().getCategory(L"Open"), L"File") << "an empty table is read";
 }
 
 TEST_F(ActionCategory, SetCategory) {
@@ -147,6 +167,7 @@ TEST_F(ActionCategory, SetCategory) {
         const wchar_t* result;
         bool listedWithoutCategory;
         bool modified;
+        bool traced = false;
     };
     const Case cases[] = {
         {L"Open", L" \tFile  ", L"File", false, false},
@@ -155,11 +176,17 @@ TEST_F(ActionCategory, SetCategory) {
         {L"Open", L"file", L"file", false, true},
         {L"Absent", L"", L"", true, false},
         {L"Absent", L"  View", L"View", false, true},
+        // Stored as "Calc;1001", it would read back as "Calc" with a short-text id.
+        {L"Calc;1001", L"File", L"", false, false, true},
     };
     for (const Case& c : cases) {
         const std::string name = ZString(c.action).toUtf8() + " <" + ZString(c.category).toUtf8();
         readFrom({{L"1", {L"Open"}}});
-        categories().setCategory(c.action, c.category);
+        {
+            TraceCapture trace;
+            categories().setCategory(c.action, c.category);
+            EXPECT_EQ(trace.of(ZTraceRecord::Kind::Assertion).size(), c.traced ? 1u : 0u) << name;
+        }
         EXPECT_EQ(categories().getCategory(c.action), c.result) << name;
         std::vector<CString> uncategorised = actionsOf(L"");
         EXPECT_EQ(uncategorised.size() == 1 && uncategorised[0] == c.action,
@@ -174,7 +201,8 @@ TEST_F(ActionCategory, SetCategory) {
 }
 
 TEST_F(ActionCategory, GetActionsMatchesExactly) {
-    readFrom({{L"1", {L"Save", L"Open"}}, {L"2", {L"Copy"}}});
+    // Action names differ by case too.
+    readFrom({{L"1", {L"Save", L"Open"}}, {L"2", {L"open", L"Copy"}}});
     struct Case {
         const wchar_t* category;
         std::vector<CString> actions;
@@ -183,14 +211,16 @@ TEST_F(ActionCategory, GetActionsMatchesExactly) {
         {L"File", {L"Open", L"Save"}},
         {L"file", {}},
         {L" File", {}},
-        {L"Edit", {L"Copy"}},
+        {L"Edit", {L"Copy", L"open"}},
     };
     for (const Case& c : cases) {
         CStringArray array;
         array.Add(L"stale");
         std::vector<CString> vector{L"stale"};
+        vector.reserve(64);
         EXPECT_EQ(categories().getActions(c.category, array), c.actions.size());
         EXPECT_EQ(categories().getActions(c.category, vector), c.actions.size());
+        EXPECT_LT(vector.capacity(), 64u) << "the old storage is released";
         EXPECT_EQ(namesOf(array), c.actions) << ZString(c.category).toUtf8();
         EXPECT_EQ(vector, c.actions) << ZString(c.category).toUtf8();
     }
@@ -203,6 +233,25 @@ TEST_F(ActionCategory, NamesMatchByTheirWholeTextPastANul) {
     categories().setCategory(L"Open", longer);
     EXPECT_EQ(categories().getCategory(L"Open").str(), longer.str());
     EXPECT_TRUE(actionsOf(L"File").empty());
+}
+
+TEST_F(ActionCategory, ActionNamesComeBackWholeFromTheStore) {
+    const CString pastNul(L"Open\0Extra", 10);
+    // In UTF-16 order U+1F600 (D83D DE00) comes before U+FFFD.
+    const CString abovePlane(L"Zoom\U0001F600"), inPlane(L"Zoom\uFFFD");
+    readFrom({{L"1", {L"Open"}}});
+    categories().setCategory(pastNul, L"Edit");
+    categories().setCategory(abovePlane, L"View");
+    categories().setCategory(inPlane, L"View");
+    categories().writeAll();
+    ASSERT_TRUE(categories().readAll(true));
+    EXPECT_EQ(categories().getCategory(L"Open"), L"File");
+    EXPECT_EQ(categories().getCategory(pastNul), L"Edit");
+    EXPECT_EQ(categories().getCategory(L"Zoom\U0001F600"), L"View");
+    std::vector<CString> edited = actionsOf(L"Edit");
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].str(), pastNul.str());
+    EXPECT_EQ(actionsOf(L"View"), (std::vector<CString>{abovePlane, inPlane}));
 }
 
 TEST_F(ActionCategory, WriteAllStoresOneSettingPerCategoryWithActions) {
@@ -248,9 +297,12 @@ TEST_F(ActionCategory, CopiesKeepBothTablesAndTheFlag) {
     categories().getCatNames(original);
     EXPECT_EQ(namesOf(copied), namesOf(original));
 
-    NkActionCategory assigned(copy);
+    NkActionCategory assigned(kUnread);
     assigned = categories();
     EXPECT_EQ(assigned.getCategory(L"Open"), L"File");
+    CStringArray assignedNames;
+    assigned.getCatNames(assignedNames);
+    EXPECT_EQ(namesOf(assignedNames), namesOf(original));
     StoreUse unchanged;
     assigned.writeAll();
     EXPECT_FALSE(unchanged.touched());

@@ -1,5 +1,7 @@
 // A store failure at each step of every read and write sequence in turn, until one runs clean.
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "ActionsTestSupport.h"
 #include "HeldCatalogue.h"
@@ -68,6 +70,31 @@ bool isOldOrPartOfNew(const NodeContent& held, const NodeContent& old, const Nod
     return true;
 }
 
+// Changes one entry of each table through copies of what a read left and writes them: a table
+// that the read cut short is not written, and the trace names its node.
+void expectWritesRefusedWhereCutShort(const NKUsedActions& used, bool usedActionsCut,
+                                      bool categoriesCut, unsigned k) {
+    const NodeContent usedBefore = contentOf(kUsedActionNode);
+    const NodeContent categoriesBefore = contentOf(kCategoryNode);
+    NKUsedActions usedCopy(used);
+    usedCopy.setIdAction(9, L"Nine");
+    NkActionCategory categoriesCopy(*NkActionCategory::getInstance());
+    categoriesCopy.setCategory(L"Zoom", L"View");
+    TraceCapture trace;
+    EXPECT_EQ(usedCopy.writeAllUsedActions(), !usedActionsCut) << k;
+    categoriesCopy.writeAll();
+    EXPECT_EQ(contentOf(kUsedActionNode) == usedBefore, usedActionsCut) << k;
+    EXPECT_EQ(contentOf(kCategoryNode) == categoriesBefore, categoriesCut) << k;
+    std::vector<ZTraceRecord> reports = trace.of(ZTraceRecord::Kind::Assertion);
+    ASSERT_EQ(reports.size(), unsigned(usedActionsCut) + unsigned(categoriesCut)) << k;
+    if (usedActionsCut) {
+        EXPECT_NE(reports.front().text.find(kUsedActionNode), ZString::npos) << k;
+    }
+    if (categoriesCut) {
+        EXPECT_NE(reports.back().text.find(kCategoryNode), ZString::npos) << k;
+    }
+}
+
 class StoreFaults : public ActionsTest {
   protected:
     void SetUp() override {
@@ -97,7 +124,10 @@ TEST_F(StoreFaults, ReadAllUsedActions) {
     ASSERT_EQ(whole.categories.size(), 3u);
     ASSERT_EQ(whole.hiddenItems.size(), 2u);
 
+    // Each read is seen cut short with part of its table read.
+    std::set<std::string> partlyRead;
     for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        fillStore();
         // Undone only by the reload of the categories.
         NkActionCategory::getInstance()->setCategory(L"Open", L"Edit");
         NKUsedActions used;
@@ -116,6 +146,8 @@ TEST_F(StoreFaults, ReadAllUsedActions) {
             EXPECT_EQ(held.categories, whole.categories);
             EXPECT_EQ(held.hiddenItems, whole.hiddenItems);
             EXPECT_GT(k, 5u) << "every read runs";
+            EXPECT_EQ(partlyRead, (std::set<std::string>{"used", "categories", "hidden"}));
+            expectWritesRefusedWhereCutShort(used, false, false, k);
             return;
         }
         EXPECT_FALSE(result) << k;
@@ -126,6 +158,14 @@ TEST_F(StoreFaults, ReadAllUsedActions) {
                          (held.categories != whole.categories) +
                          (held.hiddenItems != whole.hiddenItems);
         EXPECT_EQ(incomplete, 1) << "the other reads still run, k = " << k;
+        if (held.usedActions != whole.usedActions && !held.usedActions.empty())
+            partlyRead.insert("used");
+        if (held.categories != whole.categories && !held.categories.empty())
+            partlyRead.insert("categories");
+        if (held.hiddenItems != whole.hiddenItems && !held.hiddenItems.empty())
+            partlyRead.insert("hidden");
+        expectWritesRefusedWhereCutShort(used, held.usedActions != whole.usedActions,
+                                         held.categories != whole.categories, k);
     }
     FAIL() << "never ran clean";
 }
@@ -137,8 +177,11 @@ TEST_F(StoreFaults, ReadAllCategories) {
     CStringArray names;
     categories->getCatNames(names);
     const INT_PTR nameCount = names.GetSize();
+    const NkActionCategory completelyRead(*categories);
 
+    bool partlyRead = false;
     for (unsigned k = 1; k < kEnoughSteps; ++k) {
+        fillStore();
         bool result = false;
         bool reached = false;
         {
@@ -155,11 +198,29 @@ TEST_F(StoreFaults, ReadAllCategories) {
         if (!reached) {
             EXPECT_TRUE(result);
             EXPECT_EQ(held, whole);
+            EXPECT_TRUE(partlyRead) << "what was read before a failure stays";
+            categories->setCategory(L"Zoom", L"View");
+            categories->writeAll();
+            EXPECT_EQ(contentOf(kCategoryNode).count(L"40"), 1u) << "written after a whole read";
             return;
         }
         EXPECT_FALSE(result) << k;
         EXPECT_TRUE(isPartOf(held, whole)) << k;
         EXPECT_NE(held, whole) << k;
+        partlyRead = partlyRead || !held.empty();
+
+        NkActionCategory copied(*categories);
+        NkActionCategory assigned(completelyRead);
+        assigned = *categories;
+        for (NkActionCategory* cutShort : {categories, &copied, &assigned}) {
+            cutShort->setCategory(L"Zoom", L"View");
+            TraceCapture trace;
+            cutShort->writeAll();
+            EXPECT_EQ(contentOf(kCategoryNode), kCategories) << "not written, k = " << k;
+            std::vector<ZTraceRecord> reports = trace.of(ZTraceRecord::Kind::Assertion);
+            ASSERT_EQ(reports.size(), 1u) << k;
+            EXPECT_NE(reports[0].text.find(kCategoryNode), ZString::npos) << k;
+        }
     }
     FAIL() << "never ran clean";
 }

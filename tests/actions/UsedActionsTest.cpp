@@ -124,6 +124,7 @@ TEST_F(UsedActions, ShowMenuItemAsksTheRuleAction) {
     VerdictAction* refuse = addVerdictAction(L"Refuse", false);
     NKUsedActions used;
     ASSERT_TRUE(used.readAllUsedActions());
+    TraceCapture trace;
     struct Case {
         const wchar_t* key;
         bool shown;
@@ -145,6 +146,7 @@ TEST_F(UsedActions, ShowMenuItemAsksTheRuleAction) {
             EXPECT_TRUE(c.asked->m_parentless);
         }
     }
+    EXPECT_TRUE(trace.of(ZTraceRecord::Kind::Debug).empty()) << "an unknown action is no fault";
 }
 
 TEST_F(UsedActions, ReadTakesNumericNamesAndTheFirstValueOnly) {
@@ -152,13 +154,18 @@ TEST_F(UsedActions, ReadTakesNumericNamesAndTheFirstValueOnly) {
                             {L"abc", {L"NotAnId"}},
                             {L"-3", {L"Signed"}},
                             {L"4294967296", {L"TooLarge"}},
-                            {L"12", {L"Twelve /P"}}});
+                            {L"12", {L"Twelve /P"}},
+                            // Two names of one id: the one listed last wins.
+                            {L"05", {L"Zero five"}},
+                            {L"5", {L"Five"}}});
     NKUsedActions used;
     ASSERT_TRUE(used.readAllUsedActions());
-    EXPECT_EQ(idsOf(used), (std::vector<unsigned>{7, 12}));
+    EXPECT_EQ(idsOf(used), (std::vector<unsigned>{5, 7, 12}));
     ZString text;
     EXPECT_TRUE(used.getAction(text, 7));
     EXPECT_EQ(text, L"Seven");
+    EXPECT_TRUE(used.getAction(text, 5));
+    EXPECT_EQ(text, L"Five");
     unsigned id = 0;
     EXPECT_TRUE(NKShortTextManager::getInstance()->getShortTextID(id, L"Twelve", false));
     EXPECT_EQ(id, 12u);
@@ -200,6 +207,25 @@ TEST_F(UsedActions, WritesOnlyAfterAChangeAndThenOnEveryCall) {
     StoreUse use;
     EXPECT_FALSE(used.writeAllUsedActions());
     EXPECT_FALSE(use.touched());
+}
+
+TEST_F(UsedActions, AReadDropsWhatWasHeldBefore) {
+    store(kUsedActionNode, {{L"1", {L"One"}}});
+    store(kHiddenItemNode, {{L"Item", {L"NoSuchAction"}}});
+    NKUsedActions used;
+    ASSERT_TRUE(used.readAllUsedActions());
+    used.setIdAction(9, L"Unsaved");
+    ZSettings::deleteSetting(kHiddenItemNode + L".Item");
+    NKShortTextManager* shortTexts = NKShortTextManager::getInstance();
+    shortTexts->addShortTextID(L"Stale", 3);
+    AfActionManager::getInstance()->registerShortTextManager(nullptr);
+
+    ASSERT_TRUE(used.readAllUsedActions());
+    EXPECT_EQ(idsOf(used), std::vector<unsigned>{1});
+    EXPECT_TRUE(used.showMenuItem(L"Item")) << "the removed rule is gone";
+    unsigned id = 0;
+    EXPECT_FALSE(shortTexts->getShortTextID(id, L"Stale", true));
+    EXPECT_EQ(AfActionManager::getInstance()->getShortTextManager(), shortTexts);
 }
 
 TEST_F(UsedActions, InitReadsOnlyWhileEmpty) {

@@ -12,13 +12,15 @@
 #include "ZSettings.h"
 #include "ZSettingsFaultHook.h"
 
-// Starts each test with an empty store, no armed faults and the assertion reports collected.
+// Starts each test with an empty store, no armed faults and the assertion reports and traced
+// store failures collected.
 class ConfigTest : public ::testing::Test {
   protected:
     void SetUp() override {
         reset();
         m_previousSink = ZAssertAndTrace::setSink([this](const ZTraceRecord& record) {
             if (record.kind == ZTraceRecord::Kind::Assertion) assertions.push_back(record.text);
+            if (record.kind == ZTraceRecord::Kind::Exception) exceptions.push_back(record.text);
         });
     }
     void TearDown() override {
@@ -69,6 +71,8 @@ class ConfigTest : public ::testing::Test {
     }
 
     std::vector<ZString> assertions;
+    // The store failures handed to the trace.
+    std::vector<ZString> exceptions;
 
   private:
     ZAssertAndTrace::Sink m_previousSink;

@@ -67,8 +67,9 @@ TEST_F(MruMenu, TenNamesGoTwoBeforeTheEndWithoutTheFirstItem) {
 TEST_F(MruMenu, OldBlockIsReplacedInPlace) {
     putProjects({L"/home/a/Neu.prj", L"C:\\B\\Zwei.prj"});
     fill({{1, L"a"}, {2, L"b"}, {3, L"c"}, {4, L"d"}, {5, L"e"}});
-    fill({{kFirst, L"&1 x"}, {kFirst + 1, L"&2 y"}, {kFirst + 2, L"&3 z"}, {kFirst + 3, L"&4 w"}});
-    fill({{0, L""}, {9, L"Ende"}});
+    // A full block; its place is taken before it goes.
+    for (unsigned k = 0; k < 10; ++k) fill({{kFirst + k, L"old"}});
+    fill({{0, L""}, {8, L"Schliessen"}, {9, L"Ende"}});
     NKMruProjects::insertMenuItems(&menu, kFirst);
     EXPECT_EQ(items(), (Items{{1, L"a"},
                               {2, L"b"},
@@ -78,6 +79,7 @@ TEST_F(MruMenu, OldBlockIsReplacedInPlace) {
                               {kFirst, L"&1 Neu.prj"},
                               {kFirst + 1, L"&2 Zwei.prj"},
                               {0, L""},
+                              {8, L"Schliessen"},
                               {9, L"Ende"}}));
 }
 

@@ -117,21 +117,30 @@ TEST_F(MruProjects, GetProjectIgnoresTheLimit) {
     }
 }
 
+TEST_F(MruProjects, GetProjectsKeepsTheEmptyPathOfAnEntryOfPagesAlone) {
+    putList({L"$page", L"C:\\A.prj"}, 10);
+    std::list<ZString> projects;
+    NKMruProjects::getProjects(projects);
+    EXPECT_EQ(projects, (std::list<ZString>{L"", L"C:\\A.prj"}));
+}
+
 TEST_F(MruProjects, GetPagesCollectsEveryMatchingEntry) {
     struct Case {
         Entries stored;
         const wchar_t* path;
         std::list<ZString> pages;
+        int limit = 10;
     };
     const Case cases[] = {
         {{L"P$$A"}, L"P", {L"A"}},
         {{L"p$A", L"Q$X", L"P$B$C", L"Pa$Y"}, L"P", {L"A", L"B", L"C"}},
         {{L"P", L"P$"}, L"P", {}},
         {{L"Q$X"}, L"P", {}},
+        {{L"P$A", L"Q", L"P$B"}, L"P", {L"A"}, 2},
     };
     for (const Case& c : cases) {
         reset();
-        putList(c.stored, 10);
+        putList(c.stored, c.limit);
         std::list<ZString> pages{L"stale"};
         EXPECT_EQ(NKMruProjects::getPages(c.path, pages), !c.pages.empty()) << c.stored[0].toUtf8();
         EXPECT_EQ(pages, c.pages) << c.stored[0].toUtf8();

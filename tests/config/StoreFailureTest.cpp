@@ -44,14 +44,24 @@ class StoreFailure : public MruTest {
                        });
     }
     // Writes a complete snapshot with a failure at each step: the object keeps its content, so a
-    // second write restores the node.
+    // second write restores the node. A failure while the write reads the node first is traced.
     template <class Snapshot, class Write>
     void writeFails(void (*put)(), const ZString& node, Write write) {
         put();
         const std::string original = saved(node);
         Snapshot snapshot;
-        failAtEachStep([] {}, [&] { write(snapshot); },
+        ZSettingsFaultHook::reset();
+        { Snapshot reading; }
+        const unsigned readingSteps = ZSettingsFaultHook::operationCount();
+        unsigned step = 0;
+        failAtEachStep([] {},
+                       [&] {
+                           ++step;
+                           assertions.clear();
+                           write(snapshot);
+                       },
                        [&](bool) {
+                           EXPECT_EQ(assertions.size(), step <= readingSteps ? 1u : 0u);
                            write(snapshot);
                            EXPECT_EQ(saved(node), original);
                        });
@@ -113,9 +123,13 @@ TEST_F(StoreFailure, SetProjectLeavesTheOldListOrTheNewOne) {
                 reset();
                 if (!c.old.empty()) putList(c.old, 3);
             },
-            [&] { result = NKMruProjects::setProject(L"C:\\N.prj"); },
+            [&] {
+                exceptions.clear();
+                result = NKMruProjects::setProject(L"C:\\N.prj");
+            },
             [&](bool failed) {
                 EXPECT_EQ(result, !failed);
+                EXPECT_EQ(exceptions.size(), failed ? 1u : 0u) << "the failure is traced";
                 EXPECT_EQ(ZSettings::existSetting(kMruKey, true), failed ? !c.old.empty() : true)
                     << "an empty list never stays behind";
                 EXPECT_EQ(storedList(), failed ? c.old : c.updated);
@@ -163,9 +177,13 @@ TEST_F(StoreFailure, ListOperationsEndQuietly) {
                 reset();
                 putList(list, 10);
             },
-            [&] { complete = sequence.run(); },
+            [&] {
+                exceptions.clear();
+                complete = sequence.run();
+            },
             [&](bool failed) {
                 EXPECT_EQ(complete, !failed);
+                EXPECT_EQ(exceptions.size(), failed ? 1u : 0u) << "the failure is traced";
                 EXPECT_EQ(storedList(), failed ? list : sequence.storedAfter);
             });
     }

@@ -244,14 +244,17 @@ TEST_F(Help, AnswerNoCancelsBeforeHtmlHelp) {
         {"context", [&info] { return NKHelp::callHelp(&info, L"Ctx", 0); }},
         {"index", [] { return NKHelp::callHelp(L"Span", L"Index.chm"); }},
     };
-    for (const Request& r : requests) {
-        SCOPED_TRACE(r.name);
-        script({kHelpWindow, kShownWindow});
-        boxes.answers = {IDNO};
-        EXPECT_EQ(r.call(), nullptr);
-        EXPECT_TRUE(help.calls.empty());
-        ASSERT_EQ(boxes.calls.size(), 1u);
-        EXPECT_EQ(boxes.calls[0].type, MB_YESNO);
+    // A box that could not be shown (0) is no answer No.
+    for (int answer : {IDNO, 0}) {
+        for (const Request& r : requests) {
+            SCOPED_TRACE(std::string(r.name) + " answered " + std::to_string(answer));
+            script({kHelpWindow, kShownWindow});
+            boxes.answers = {answer};
+            EXPECT_EQ(r.call(), answer == IDNO ? nullptr : kHelpWindow);
+            EXPECT_EQ(help.calls.empty(), answer == IDNO);
+            ASSERT_EQ(boxes.calls.size(), 1u);
+            EXPECT_EQ(boxes.calls[0].type, MB_YESNO);
+        }
     }
 }
 
@@ -325,15 +328,19 @@ TEST_F(Help, OwnerIsTheFocusElseTheThreadsMainWindow) {
         HWND focused;
         CWnd* mainWindow;
         HWND owner;
+        bool focusedHidden = false;
     };
     const Case cases[] = {
         {caller.GetSafeHwnd(), &mainFrame, caller.GetSafeHwnd()},
         {nullptr, &mainFrame, mainFrame.GetSafeHwnd()},
         {nullptr, nullptr, nullptr},
+        // Hidden, the item passes the focus to its parent.
+        {item.GetSafeHwnd(), &mainFrame, caller.GetSafeHwnd(), true},
     };
     setInfoMode(1);
     for (const Case& c : cases) {
         SetFocus(c.focused);
+        if (c.focusedHidden) ShowWindow(c.focused, SW_HIDE);
         app.m_pMainWnd = c.mainWindow;
         script({kHelpWindow, kShownWindow, kHelpWindow});
         focus.calls.clear();
@@ -408,6 +415,7 @@ TEST_F(Help, TopicFormsNameAFileOrAPageInIt) {
         {L"Guide.CHM::/a.htm", helpFile(L"Guide") + L"::/a.htm"},
         {L"Guide::/b.htm", helpFile(L"Guide") + L"::/b.htm"},
         {L"Guide:one:/c.htm", helpFile(L"Guide") + L"::/c.htm"},
+        {L"Guide.chm.Chm::/d.htm", helpFile(L"Guide") + L"::/d.htm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ZString(c.topic).toUtf8());
@@ -424,14 +432,22 @@ TEST_F(Help, ErrorNumbersChooseTheirHelpFile) {
         const wchar_t* number;
         bool projectFileConfigured;
         Shows shows;
+        bool errorFileConfigured = true;
     };
     const Case cases[] = {
-        {L"123456", true, Shows::Nothing},      {L"12345678", true, Shows::Nothing},
-        {nullptr, true, Shows::Nothing},        {L"", true, Shows::Nothing},
-        {L"0000000", true, Shows::MainHelp},    {L"S000000", true, Shows::MainHelp},
-        {L"S123456", true, Shows::ErrorFile},   {L"1234567", true, Shows::ProjectFile},
-        {L"s123456", true, Shows::ProjectFile}, {L"s000000", true, Shows::ProjectFile},
-        {L"1234567", false, Shows::MainHelp},   {L"S123456", false, Shows::ErrorFile},
+        {L"123456", true, Shows::Nothing},
+        {L"12345678", true, Shows::Nothing},
+        {nullptr, true, Shows::Nothing},
+        {L"", true, Shows::Nothing},
+        {L"0000000", true, Shows::MainHelp},
+        {L"S000000", true, Shows::MainHelp},
+        {L"S123456", true, Shows::ErrorFile},
+        {L"1234567", true, Shows::ProjectFile},
+        {L"s123456", true, Shows::ProjectFile},
+        {L"s000000", true, Shows::ProjectFile},
+        {L"1234567", false, Shows::MainHelp},
+        {L"S123456", false, Shows::ErrorFile},
+        {L"1234567", true, Shows::ProjectFile, false},
     };
     IAfInterface* made = AfInterfaceRegistry::createInterface(L"INKCallHelp");
     ASSERT_NE(made, nullptr);
@@ -444,11 +460,16 @@ TEST_F(Help, ErrorNumbersChooseTheirHelpFile) {
         },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ZString(c.number).toUtf8() + (c.projectFileConfigured ? "" : " without PRJ"));
+        SCOPED_TRACE(ZString(c.number).toUtf8() + (c.projectFileConfigured ? "" : " without PRJ") +
+                     (c.errorFileConfigured ? "" : " without the error file"));
         if (c.projectFileConfigured)
             setString(kPrjErrorFileKey, L"Prj");
         else
             ZSettings::deleteSetting(kPrjErrorFileKey);
+        if (c.errorFileConfigured)
+            setString(kErrorFileKey, L"Err");
+        else
+            ZSettings::deleteSetting(kErrorFileKey);
         for (const auto& way : ways) {
             script({kHelpWindow, kShownWindow});
             HWND result = way(c.number);
@@ -571,10 +592,18 @@ TEST_F(Help, WorkingDirectoryIsBackBeforeTheFailureBox) {
             atBox = workingDirectory();
             return IDOK;
         });
-    script({kHelpWindow, nullptr});
-    NKHelp::callHelp(L"Span", L"Index.chm");
+    HELPINFO info = request(HELPINFO_WINDOW, 0x10, item.GetSafeHwnd());
+    const Request requests[] = {
+        {"context", [&info] { return NKHelp::callHelp(&info, L"Ctx", 0); }},
+        {"index", [] { return NKHelp::callHelp(L"Span", L"Index.chm"); }},
+    };
+    for (const Request& r : requests) {
+        script({kHelpWindow, nullptr});
+        atBox.clear();
+        r.call();
+        EXPECT_EQ(atBox, before) << r.name;
+    }
     SetMessageBoxHandler(std::move(recorder));
-    EXPECT_EQ(atBox, before);
 }
 
 TEST_F(Help, WorkingDirectoryIsRestoredWhenARequestThrows) {

@@ -101,6 +101,16 @@ bool isEnabled(const wchar_t* name) {
 
 }  // namespace
 
+TEST(Registrations, TheLibrarysInterfacesAreOfKind20AndModuleNKToolsWithoutFlags) {
+    for (const wchar_t* name : {kConditions[0], kConditions[1], L"INKCallHelp"}) {
+        const AfInterfaceRegistry::Entry* entry = AfInterfaceRegistry::find(name);
+        ASSERT_NE(entry, nullptr) << ZString(name).toUtf8();
+        EXPECT_EQ(entry->kind, 20) << ZString(name).toUtf8();
+        EXPECT_EQ(entry->moduleName, L"NKTools") << ZString(name).toUtf8();
+        EXPECT_EQ(entry->flags, 0) << ZString(name).toUtf8();
+    }
+}
+
 TEST(Conditions, ReleaseAndDestroyDeleteTheObject) {
     if (!deletionsNoted()) GTEST_SKIP() << "another allocator is in place (a memory checker)";
     for (const wchar_t* name : kConditions) {

@@ -1,4 +1,6 @@
+#include <functional>
 #include <list>
+#include <vector>
 
 #include "SettingsTestSupport.h"
 #include "ZBaseException.h"
@@ -228,6 +230,45 @@ TEST_F(SettingsStore, FaultHookFailsTheNthOperationOnce) {
     EXPECT_THROW(ZSettings::getStringSetting(L"N.s", 0), ZBaseException);
     EXPECT_NO_THROW(ZSettings::getStringSetting(L"N.s", 0));
     EXPECT_EQ(ZSettingsFaultHook::operationCount(), 3u);
+}
+
+TEST_F(SettingsStore, EveryOperationIsOneStepOfTheFaultHook) {
+    const ZSNodeHandle node(L"N");
+    const std::vector<ZString> values{L"7"};
+    std::list<ZString> names;
+    struct Operation {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Operation operations[] = {
+        {"ZSNodeHandle", [] { ZSNodeHandle(L"N"); }},
+        {"getSubNode", [&] { node.getSubNode(L"M"); }},
+        {"getListOfNodes", [&] { ZSettings::getListOfNodes(names, node, false); }},
+        {"getListOfSettings", [&] { ZSettings::getListOfSettings(names, node, false); }},
+        {"existSetting", [&] { node.existSetting(L"s", true); }},
+        {"getCountOfValues", [&] { node.getCountOfValues(L"s"); }},
+        {"getStringSetting", [&] { node.getStringSetting(L"s", 0); }},
+        {"getUIntSetting", [&] { node.getUIntSetting(L"u", 0); }},
+        {"addStringSetting",
+         [&] { node.addStringSetting(L"t", DS_STRING, nullptr, ZSettings::noCreation); }},
+        {"addUIntSetting",
+         [&] { node.addUIntSetting(L"v", DS_UINT, nullptr, ZSettings::noCreation); }},
+        {"setStringSetting", [&] { node.setStringSetting(L"s", L"2", 0); }},
+        {"setUIntSetting", [&] { node.setUIntSetting(L"u", 3, 0); }},
+        {"replaceSetting", [&] { ZSettings::replaceSetting(L"N.s", DS_STRING, values); }},
+        {"deleteSetting", [] { ZSettings::deleteSetting(L"N.s"); }},
+        {"clearNode", [&] { node.clearNode(true); }},
+    };
+    for (const Operation& operation : operations) {
+        reset();
+        addString(L"N.s", {L"1"});
+        ZSettings::addUIntSetting(L"N.u", DS_UINT, nullptr, ZSettings::noCreation);
+        ZSettingsFaultHook::reset();
+        operation.run();
+        EXPECT_EQ(ZSettingsFaultHook::operationCount(), 1u) << operation.name;
+        ZSettingsFaultHook::failAt(1);
+        EXPECT_THROW(operation.run(), ZBaseException) << operation.name;
+    }
 }
 
 TEST_F(SettingsStore, FaultHookListsTheKeysItRecorded) {

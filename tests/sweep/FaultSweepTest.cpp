@@ -351,6 +351,14 @@ class FaultSweep : public ::testing::Test {
         EXPECT_EQ(assertions.size(), failed ? 1u : 0u);
     }
 
+    // A write of a whole snapshot says so only when the node's re-reading before the rewrite
+    // failed.
+    void expectReReadingTracedAtMost(bool failed) {
+        EXPECT_LE(assertions.size(), failed ? 1u : 0u);
+        for (const ZString& text : assertions)
+            EXPECT_NE(text.find(L"re-reading"), ZString::npos) << text.toUtf8();
+    }
+
     void freshMenu() {
         menu.DestroyMenu();
         menu.CreatePopupMenu();
@@ -534,10 +542,12 @@ std::vector<Operation> FaultSweep::configOperations() {
              menus.emplace();
              emptyStore();
              putMenus(kMenus);
-             assertions.clear();
          },
-         [this] { menus->writeMenuSettings(); }, Kept::OldOrNew,
-         [this](bool) { EXPECT_TRUE(assertions.empty()); }},
+         [this] {
+             assertions.clear();
+             menus->writeMenuSettings();
+         },
+         Kept::OldOrNew, [this](bool failed) { expectReReadingTracedAtMost(failed); }},
         {"NKToolbarsSettings::NKToolbarsSettings",
          [] {
              emptyStore();
@@ -557,10 +567,12 @@ std::vector<Operation> FaultSweep::configOperations() {
              toolbars.emplace();
              emptyStore();
              putToolbars(kToolbars);
-             assertions.clear();
          },
-         [this] { toolbars->writeToolbarSettings(); }, Kept::OldOrNew,
-         [this](bool) { EXPECT_TRUE(assertions.empty()); }},
+         [this] {
+             assertions.clear();
+             toolbars->writeToolbarSettings();
+         },
+         Kept::OldOrNew, [this](bool failed) { expectReReadingTracedAtMost(failed); }},
     };
 }
 

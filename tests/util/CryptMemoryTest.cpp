@@ -97,12 +97,15 @@ TEST_F(CryptMemory, AFailedAllocationGivesFalseAndNoException) {
 TEST_F(CryptMemory, NoFreedBufferHoldsPlainTextOrKey) {
     ZCryptUtility crypt;
     const ZString plain = secretText(), password = L"a password long enough to be found";
-    const std::wstring plainUnits(plain), passwordUnits(password);
+    // A shorter text than the result, in a buffer the result does not fit.
+    const ZString earlier = L"an earlier plain text the caller held";
+    const std::wstring plainUnits(plain), passwordUnits(password), earlierUnits(earlier);
     const std::vector<std::vector<std::uint8_t>> patterns = {
         reference::utf16le(plainUnits.substr(0, 16)),
         bytesOf(plainUnits, 16),
         reference::utf16le(passwordUnits.substr(0, 16)),
         bytesOf(passwordUnits, 16),
+        bytesOf(earlierUnits, 16),
         [&] {
             auto key = reference::md5(reference::utf16le(passwordUnits));
             return std::vector<std::uint8_t>(key.begin(), key.end());
@@ -111,7 +114,7 @@ TEST_F(CryptMemory, NoFreedBufferHoldsPlainTextOrKey) {
     std::vector<watch::Secret> secrets;
     for (const auto& pattern : patterns) secrets.push_back({pattern.data(), pattern.size()});
 
-    ZString form, back = L"an earlier result";
+    ZString form, back = earlier;
     watch::watchFreedBlocks(secrets.data(), secrets.size());
     bool encrypted = crypt.encryptString(plain, form, password);
     bool decrypted = crypt.decryptString(form, back, password);

@@ -97,6 +97,23 @@ TEST_F(CryptUtility, TextFormWritesSmallBytesWithABlank) {
     EXPECT_GT(small, 0u) << "2000 bytes hold some below 16";
 }
 
+TEST_F(CryptUtility, ShortTextsHaveTheirKnownForms) {
+    // Forms of at most six bytes, written pair by pair; some bytes among them are 0.
+    ZCryptUtility crypt;
+    bool zeroByte = false;
+    for (int n = 0; n < 600; ++n) {
+        std::wstring text(1 + n % 3, static_cast<wchar_t>(L'!' + n % 90));
+        text[0] = static_cast<wchar_t>(0x20 + n);
+        ZString form;
+        ASSERT_TRUE(crypt.encryptString(ZString(text), form, L"short"));
+        const ZString known = reference::encrypt(text, L"short");
+        EXPECT_EQ(form, known) << n;
+        for (std::size_t i = 0; i + 1 < known.size(); i += 2)
+            zeroByte = zeroByte || (known[i] == L' ' && known[i + 1] == L'0');
+    }
+    EXPECT_TRUE(zeroByte) << "no form held a byte of 0";
+}
+
 TEST_F(CryptUtility, DecodingFollowsScanfHex) {
     ZCryptUtility crypt;
     struct Case {

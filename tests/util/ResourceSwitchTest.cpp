@@ -80,3 +80,14 @@ TEST_F(ResourceSwitch, AssignmentEndsTheSwitchItHeld) {
     EXPECT_FALSE(loaded());
     EXPECT_EQ(current(), fake(0x100));
 }
+
+TEST_F(ResourceSwitch, AssignmentFreesTheLibraryOfTheSwitchItEnded) {
+    NkResourceSW other(fake(0x400));
+    {
+        NkResourceSW strings(ZString(L"NkTestRes.dll"));
+        ASSERT_TRUE(loaded());
+        strings = other;
+        EXPECT_FALSE(loaded()) << "no longer held by anyone";
+    }
+    EXPECT_EQ(current(), fake(0x100));
+}

@@ -74,3 +74,30 @@ TEST(CMenu, OwnsItsMenu) {
     }
     EXPECT_FALSE(IsMenu(handle));
 }
+
+TEST(CString, HoldsACharacterAboveU_FFFFAsItsSurrogatePair) {
+    const std::wstring pair{L'a', wchar_t(0xD83D), wchar_t(0xDE00)};
+    const wchar_t* wide = L"a\U0001F600";
+    CString assigned, appended(L"a"), appendedCharacter(L"a"), formatted;
+    assigned = wide;
+    appended += L"\U0001F600";
+    appendedCharacter += L'\U0001F600';
+    formatted.Format(L"%s", wide);
+    struct Case {
+        const char* way;
+        CString text;
+        std::wstring units;
+    };
+    const Case cases[] = {
+        {"constructed", CString(wide), pair},
+        {"constructed with a length", CString(wide, 2), pair},
+        {"repeated", CString(L'\U0001F600', 2), pair.substr(1) + pair.substr(1)},
+        {"assigned", assigned, pair},
+        {"appended", appended, pair},
+        {"appended a character", appendedCharacter, pair},
+        {"joined", L"a" + CString(L"\U0001F600"), pair},
+        {"formatted", formatted, pair},
+        {"beyond U+10FFFF", CString(std::wstring{wchar_t(0x110000)}.c_str()), L"\uFFFD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text.str(), c.units) << c.way;
+}

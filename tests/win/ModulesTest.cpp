@@ -58,40 +58,76 @@ TEST(Modules, ProcAddressFindsOnlyTheModulesOwnExports) {
     FreeLibrary(module);
 }
 
-TEST(Resources, LoadStringCopiesAtMostTheBuffer) {
+TEST(Resources, LoadStringCopiesAtMostTheBufferFromBlocksOfSixteenIds) {
     HINSTANCE strings = LoadLibraryW(L"NkTestRes.dll");
     ASSERT_NE(strings, nullptr);
+    // The last error as the call leaves it; it starts as this.
+    constexpr DWORD kUntouched = 4711;
     struct Case {
         UINT id;
         int size;
         int copied;
-        std::wstring buffer;  // after the call; '#' marks untouched characters
+        std::wstring buffer;  // after the call, up to its NUL; '#' marks untouched characters
+        DWORD error;
     };
     const Case cases[] = {
-        {1, 8, 7, L"Test ca"}, {1, 2, 1, L"T"},
-        {1, 1, 0, L"#"},   // no room for a character: nothing written, not even a NUL
-        {999, 8, 0, L""},  // missing
-        {2, 8, 0, L""},    // a string of length 0 is missing
-        {999, 1, 0, L""},
+        {1, 8, 7, L"Test ca", kUntouched},
+        {1, 2, 1, L"T", kUntouched},
+        {1, 1, 0, L"#", kUntouched},  // no room for a character: nothing written, not even a NUL
+        {65537, 8, 7, L"Test ca", kUntouched},  // the low 16 bits
+        // Strings of a block that exists: the empty one, one not given.
+        {2, 8, 0, L"", kUntouched},
+        {3, 8, 0, L"", kUntouched},
+        {15, 2, 0, L"", kUntouched},
+        {3, 1, 0, L"#", kUntouched},
+        // No block: ids 16 to 31 have 20 and 21, ids 32 to 47 none.
+        {32, 8, 0, L"########", ERROR_RESOURCE_NAME_NOT_FOUND},
+        {999, 2, 0, L"##", ERROR_RESOURCE_NAME_NOT_FOUND},
+        {999, 1, 0, L"#", ERROR_RESOURCE_NAME_NOT_FOUND},
     };
     for (const Case& c : cases) {
         wchar_t buffer[8];
         std::fill(std::begin(buffer), std::end(buffer), L'#');
+        SetLastError(kUntouched);
         EXPECT_EQ(LoadStringW(strings, c.id, buffer, c.size), c.copied) << c.id << "/" << c.size;
         EXPECT_EQ(std::wstring(buffer, std::find(buffer, buffer + c.size, L'\0')), c.buffer)
             << c.id << "/" << c.size;
+        EXPECT_EQ(GetLastError(), c.error) << c.id << "/" << c.size;
     }
     wchar_t guarded[2] = {L'#', L'#'};
     EXPECT_EQ(LoadStringW(strings, 1, guarded + 1, -1), 0);
     EXPECT_EQ(std::wstring(guarded, 2), L"##") << "a negative size writes nothing anywhere";
-    const wchar_t* text = nullptr;
-    EXPECT_EQ(LoadStringW(strings, 21, reinterpret_cast<LPWSTR>(&text), 0), 27);
-    EXPECT_EQ(std::wstring(text, 27), std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) +
-                                          wchar_t(0xDE00) + L" \"quoted\" \"doubled\"");
-    text = nullptr;
-    EXPECT_EQ(LoadStringW(strings, 2, reinterpret_cast<LPWSTR>(&text), 0), 0);
-    EXPECT_EQ(text, nullptr) << "a string of length 0 is missing";
-    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+
+    struct PointerCase {
+        UINT id;
+        int length;
+        std::wstring text;  // "#": the pointer untouched
+        DWORD error;
+    };
+    const PointerCase pointerCases[] = {
+        {21, 27,
+         std::wstring(L"Gr\u00F6\u00DFe ") + wchar_t(0xD83D) + wchar_t(0xDE00) +
+             L" \"quoted\" \"doubled\"",
+         kUntouched},
+        {2, 0, L"", kUntouched},
+        {3, 0, L"", kUntouched},
+        {999, 0, L"#", ERROR_RESOURCE_NAME_NOT_FOUND},
+    };
+    const wchar_t* const untouched = L"#";
+    for (const PointerCase& c : pointerCases) {
+        const wchar_t* text = untouched;
+        SetLastError(kUntouched);
+        EXPECT_EQ(LoadStringW(strings, c.id, reinterpret_cast<LPWSTR>(&text), 0), c.length) << c.id;
+        ASSERT_NE(text, nullptr) << c.id;
+        EXPECT_EQ(text == untouched ? L"#" : std::wstring(text, c.length), c.text) << c.id;
+        EXPECT_EQ(GetLastError(), c.error) << c.id;
+    }
+
+    for (HINSTANCE instance : {strings, static_cast<HINSTANCE>(nullptr)}) {
+        SetLastError(kUntouched);
+        EXPECT_EQ(LoadStringW(instance, 1, nullptr, 8), 0);
+        EXPECT_EQ(GetLastError(), kUntouched) << "a null buffer is checked first";
+    }
     wchar_t buffer[8];
     EXPECT_EQ(LoadStringW(nullptr, 1, buffer, 8), 0) << "the program carries no strings";
     FreeLibrary(strings);

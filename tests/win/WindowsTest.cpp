@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "Afx.h"
+#include "WinHandlers.h"
 #include "WinTestHandlers.h"
 
 TEST(Windows, TextVisibilityAndFocus) {
@@ -46,6 +47,60 @@ TEST(Windows, SetFocusOnAHandleThatIsNoWindowFailsAndKeepsTheFocus) {
     EXPECT_EQ(GetFocus(), window.m_hWnd);
     EXPECT_EQ(SetFocus(nullptr), window.m_hWnd) << "null takes the focus away";
     EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST(Windows, TheFocusOfAHiddenOrDestroyedWindowGoesToItsParent) {
+    enum class Step { Hide, Destroy };
+    struct Case {
+        const char* what;
+        Step step;
+        int focused;  // 0: top, 1: middle, 2: bottom, 3: the other top window
+        int acted;
+        int focusAfter;  // -1: none
+    };
+    const Case cases[] = {
+        {"hidden", Step::Hide, 2, 2, 1},
+        {"destroyed", Step::Destroy, 2, 2, 1},
+        {"a top window hidden", Step::Hide, 0, 0, -1},
+        {"another window hidden", Step::Hide, 2, 3, 2},
+        {"another window destroyed", Step::Destroy, 1, 3, 1},
+        {"its parent's parent destroyed", Step::Destroy, 2, 0, -1},
+        {"its parent destroyed", Step::Destroy, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        CWnd windows[4];
+        windows[0].Create(nullptr, L"Top", WS_VISIBLE, RECT{}, nullptr, 0);
+        windows[1].Create(nullptr, L"Middle", WS_CHILD | WS_VISIBLE, RECT{}, &windows[0], 1);
+        windows[2].Create(nullptr, L"Bottom", WS_CHILD | WS_VISIBLE, RECT{}, &windows[1], 2);
+        windows[3].Create(nullptr, L"Other", WS_VISIBLE, RECT{}, nullptr, 0);
+        HWND handles[4];
+        for (int i = 0; i < 4; ++i) handles[i] = windows[i].m_hWnd;
+        SetFocus(handles[c.focused]);
+        if (c.step == Step::Hide)
+            ShowWindow(handles[c.acted], SW_HIDE);
+        else
+            DestroyWindow(handles[c.acted]);
+        EXPECT_EQ(GetFocus(), c.focusAfter < 0 ? nullptr : handles[c.focusAfter]) << c.what;
+    }
+}
+
+TEST(Windows, TheSetFocusObserverIsToldOfCallsThatSucceededOnceTheFocusMoved) {
+    CWnd window, gone;
+    window.Create(nullptr, L"Window", WS_VISIBLE, RECT{}, nullptr, 0);
+    gone.Create(nullptr, L"Gone", WS_VISIBLE, RECT{}, nullptr, 0);
+    HWND stale = gone.m_hWnd;
+    gone.DestroyWindow();
+    SetFocus(nullptr);
+    std::vector<std::pair<HWND, HWND>> told;  // the window asked for, the focus then
+    SetFocusObserver previous =
+        SetSetFocusObserver([&told](HWND asked) { told.emplace_back(asked, GetFocus()); });
+    SetFocus(window.m_hWnd);
+    SetFocus(stale);
+    SetFocus(nullptr);
+    SetSetFocusObserver(previous);
+    const std::vector<std::pair<HWND, HWND>> expected = {{window.m_hWnd, window.m_hWnd},
+                                                         {nullptr, nullptr}};
+    EXPECT_EQ(told, expected);
 }
 
 TEST(Windows, AMainWindowDestroyedThroughItsHandleIsNoLongerTheApplications) {
@@ -140,6 +195,49 @@ TEST(Windows, AnsiCodePageTakesAtLeastOneBytePerUnit) {
     char small[2];
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"abc", -1, small, 2, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(Windows, WideCharToMultiByteFailsAsWindowsDoes) {
+    using namespace std::string_literals;
+    const std::wstring unpaired{L'a', wchar_t(0xD800), L'b'};
+    const std::wstring paired{L'a', wchar_t(0xD83D), wchar_t(0xDE00)};
+    struct Case {
+        const char* what;
+        std::wstring text;
+        int length;
+        DWORD flags;
+        int outSize;
+        int result;
+        DWORD error;          // ERROR_SUCCESS: as it was
+        std::string written;  // '#' marks untouched bytes
+    };
+    const Case cases[] = {
+        {"an unpaired surrogate, sized", unpaired, -1, WC_ERR_INVALID_CHARS, 0, 0,
+         ERROR_NO_UNICODE_TRANSLATION, "########"},
+        {"an unpaired surrogate", unpaired, -1, WC_ERR_INVALID_CHARS, 8, 0,
+         ERROR_NO_UNICODE_TRANSLATION, "########"},
+        {"an unpaired surrogate replaced", unpaired, -1, 0, 8, 6, ERROR_SUCCESS,
+         "a\xEF\xBF\xBD"
+         "b\0##"s},
+        {"a pair", paired, -1, WC_ERR_INVALID_CHARS, 8, 6, ERROR_SUCCESS, "a\xF0\x9F\x98\x80\0##"s},
+        {"a pair that does not fit", paired, -1, 0, 4, 0, ERROR_INSUFFICIENT_BUFFER, "a#######"},
+        {"whole characters that fit", L"a\u00FC\u65E5", -1, 0, 5, 0, ERROR_INSUFFICIENT_BUFFER,
+         "a\xC3\xBC#####"},
+        {"no NUL", L"abc", 3, 0, 2, 0, ERROR_INSUFFICIENT_BUFFER, "ab######"},
+        {"a length of 0", L"abc", 0, 0, 8, 0, ERROR_INVALID_PARAMETER, "########"},
+        {"a length of 0, sized", L"abc", 0, 0, 0, 0, ERROR_INVALID_PARAMETER, "########"},
+    };
+    for (const Case& c : cases) {
+        char out[8];
+        std::fill(std::begin(out), std::end(out), '#');
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, c.flags, c.text.c_str(), c.length,
+                                      c.outSize ? out : nullptr, c.outSize, nullptr, nullptr),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+        EXPECT_EQ(std::string(out, sizeof out), c.written) << c.what;
+    }
 }
 
 TEST(Windows, DefaultMessageBoxAnswersWithTheDefaultButtonWithoutATerminal) {
