@@ -12,17 +12,24 @@
 
 #include "FileText.h"
 #include "HostError.h"
+#include "Utf8.h"
 
 namespace secret_input {
 
+// Over the whole capacity: the part beyond the size may have held the secret too.
+template <class Text>
+void wipeCapacity(Text& text) {
+    text.resize(text.capacity());
+    if (!text.empty()) explicit_bzero(text.data(), text.size() * sizeof text[0]);
+    text.clear();
+}
+
 void wipe(std::string& bytes) {
-    if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
-    bytes.clear();
+    wipeCapacity(bytes);
 }
 
 void wipe(ZString& text) {
-    if (!text.empty()) explicit_bzero(text.data(), text.size() * sizeof(wchar_t));
-    text.clear();
+    wipeCapacity(text);
 }
 
 }  // namespace secret_input
@@ -33,6 +40,14 @@ namespace {
 
 // Room reserved up front, so that growing a buffer leaves no copies of a secret behind.
 constexpr std::size_t kSecretCapacity = 1 << 16;
+
+// Checked on the bytes themselves, so that no converted copy is needed to tell.
+bool isUtf8(const std::string& bytes) {
+    char32_t cp = 0;
+    for (std::size_t at = 0; at < bytes.size();)
+        if (!utf8::decode(bytes.data(), bytes.size(), at, cp)) return false;
+    return true;
+}
 
 void dropFinalLineFeed(std::string& bytes) {
     if (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
@@ -141,13 +156,9 @@ Secret::~Secret() {
 
 bool Secret::assignUtf8(std::string& utf8) {
     wipe(m_text);
-    m_text = ZString::fromUtf8(utf8);
-    // Invalid bytes would have become U+FFFD and so no longer convert back to the same bytes.
-    std::string back = m_text.toUtf8();
-    bool valid = back == utf8;
-    wipe(back);
+    bool valid = isUtf8(utf8);
+    if (valid) m_text = ZString::fromUtf8(utf8);
     wipe(utf8);
-    if (!valid) wipe(m_text);
     return valid;
 }
 
