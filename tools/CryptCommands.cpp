@@ -25,6 +25,7 @@ bool isTextForm(const ZString& text) {
 }
 
 int runEncrypt(const CryptOptions& options) {
+    secret_input::makeUndumpable();
     Secret password, plain;
     secret_input::readPassword(options.passwordFile, password);
     secret_input::readStandardInput("Text to encrypt", plain);
@@ -39,6 +40,7 @@ int runEncrypt(const CryptOptions& options) {
 }
 
 int runDecrypt(const CryptOptions& options) {
+    secret_input::makeUndumpable();
     Secret password, textForm;
     secret_input::readPassword(options.passwordFile, password);
     secret_input::readStandardInput("Encrypted text", textForm);

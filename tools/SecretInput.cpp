@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +32,15 @@ void wipe(std::string& bytes) {
 
 void wipe(ZString& text) {
     wipeCapacity(text);
+}
+
+void makeUndumpable() {
+    // Where the system dumps undumpable processes too (suid_dumpable), the core limit still
+    // keeps their cores out of files.
+    const rlimit noCore{0, 0};
+    if (::prctl(PR_SET_DUMPABLE, 0) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0)
+        throw HostError(kExitFailed, std::string("cannot keep the secrets out of core dumps: ") +
+                                         std::strerror(errno));
 }
 
 }  // namespace secret_input

@@ -1,6 +1,7 @@
 // The password and the texts of encrypt and decrypt out of every other reach: no block the
-// program frees still holds them.
+// program frees still holds them, and no core dump or other process can read them meanwhile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -149,6 +150,28 @@ TEST(SecretsTest, NoBlockTheProgramFreesHoldsThePasswordOrTheText) {
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         EXPECT_EQ(result.out, run.output) << run.command;
         EXPECT_EQ(watch.report(), "in place\n") << run.command << " freed blocks holding these";
+    }
+}
+
+uid_t ownerOf(const std::string& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_uid : static_cast<uid_t>(-1);
+}
+
+TEST(SecretsTest, AtThePasswordPromptTheProgramLeavesNoCoreAndIsNotDumpable) {
+    // The files in /proc of a process that is not dumpable belong to root, so the program runs
+    // as another user than root.
+    const uid_t user = ::getuid() == 0 ? 65534 : ::getuid();
+    for (const char* command : {"encrypt", "decrypt"}) {
+        TerminalProgram program(onSamples({command}), user);
+        std::string shown;
+        ASSERT_TRUE(program.readUntil("Password: ", shown)) << shown;
+        std::string proc = "/proc/" + std::to_string(program.pid());
+        std::string limits = TempDir::read(proc + "/limits");
+        EXPECT_TRUE(std::regex_search(limits, std::regex("\nMax core file size +0 +0 ")))
+            << command << "\n"
+            << limits;
+        EXPECT_EQ(ownerOf(proc + "/status"), 0u) << command << " is dumpable";
     }
 }
 
