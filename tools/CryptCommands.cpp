@@ -27,9 +27,14 @@ bool isTextForm(const ZString& text) {
 }
 
 int runEncrypt(const CryptOptions& options) {
+    secret_input::makeUndumpable();
     Secret password, plain;
     secret_input::readPassword(options.passwordFile, password);
     secret_input::readStandardInput("Text to encrypt", plain);
+    if (plain.text().find(L'\0') != ZString::npos)
+        throw HostError(kExitFailed,
+                        "the text holds a NUL character, and decryption would give back only what "
+                        "comes before it");
     if (plain.text().size() > kMaxPlainText)
         throw HostError(kExitFailed, "the text has " + std::to_string(plain.text().size()) +
                                          " characters, more than the 1000 that can be encrypted");
@@ -41,6 +46,7 @@ int runEncrypt(const CryptOptions& options) {
 }
 
 int runDecrypt(const CryptOptions& options) {
+    secret_input::makeUndumpable();
     Secret password, textForm;
     secret_input::readPassword(options.passwordFile, password);
     secret_input::readStandardInput("Encrypted text", textForm);
@@ -75,8 +81,9 @@ void addCryptCommands(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<CryptOptions>();
     CLI::App* encrypt = commands.add(
         program, "encrypt",
-        "Encrypt the text on standard input (at most 1000 characters, without its final line "
-        "feed) and print its encrypted form. A wrong password is not detected when decrypting.",
+        "Encrypt the text on standard input (at most 1000 characters and no NUL, without its "
+        "final line feed) and print its encrypted form. A wrong password is not detected when "
+        "decrypting.",
         [options](HostProcess&) { return runEncrypt(*options); }, kReadsStandardInput);
     addPasswordFileOption(*encrypt, *options);
     CLI::App* decrypt = commands.add(

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,17 +14,33 @@
 
 #include "FileText.h"
 #include "HostError.h"
+#include "Utf8.h"
 
 namespace secret_input {
 
+// Over the whole capacity: the part beyond the size may have held the secret too.
+template <class Text>
+void wipeCapacity(Text& text) {
+    text.resize(text.capacity());
+    if (!text.empty()) explicit_bzero(text.data(), text.size() * sizeof text[0]);
+    text.clear();
+}
+
 void wipe(std::string& bytes) {
-    if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
-    bytes.clear();
+    wipeCapacity(bytes);
 }
 
 void wipe(ZString& text) {
-    if (!text.empty()) explicit_bzero(text.data(), text.size() * sizeof(wchar_t));
-    text.clear();
+    wipeCapacity(text);
+}
+
+void makeUndumpable() {
+    // Where the system dumps undumpable processes too (suid_dumpable), the core limit still
+    // keeps their cores out of files.
+    const rlimit noCore{0, 0};
+    if (::prctl(PR_SET_DUMPABLE, 0) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0)
+        throw HostError(kExitFailed, std::string("cannot keep the secrets out of core dumps: ") +
+                                         std::strerror(errno));
 }
 
 }  // namespace secret_input
@@ -33,6 +51,14 @@ namespace {
 
 // Room reserved up front, so that growing a buffer leaves no copies of a secret behind.
 constexpr std::size_t kSecretCapacity = 1 << 16;
+
+// Checked on the bytes themselves, so that no converted copy is needed to tell.
+bool isUtf8(const std::string& bytes) {
+    char32_t cp = 0;
+    for (std::size_t at = 0; at < bytes.size();)
+        if (!utf8::decode(bytes.data(), bytes.size(), at, cp)) return false;
+    return true;
+}
 
 void dropFinalLineFeed(std::string& bytes) {
     if (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
@@ -141,13 +167,9 @@ Secret::~Secret() {
 
 bool Secret::assignUtf8(std::string& utf8) {
     wipe(m_text);
-    m_text = ZString::fromUtf8(utf8);
-    // Invalid bytes would have become U+FFFD and so no longer convert back to the same bytes.
-    std::string back = m_text.toUtf8();
-    bool valid = back == utf8;
-    wipe(back);
+    bool valid = isUtf8(utf8);
+    if (valid) m_text = ZString::fromUtf8(utf8);
     wipe(utf8);
-    if (!valid) wipe(m_text);
     return valid;
 }
 

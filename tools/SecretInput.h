@@ -25,6 +25,10 @@ namespace secret_input {
 void wipe(std::string& bytes);
 void wipe(ZString& text);
 
+// From now on the process leaves no core dump, and no other process of the user may read its
+// memory. Throws HostError when it cannot be made so.
+void makeUndumpable();
+
 // The password: from passwordFile when one is named (its first line), else from a prompt on the
 // terminal without echo. Throws HostError when neither can be had; never shows the password.
 void readPassword(const std::string& passwordFile, Secret& password);

@@ -215,22 +215,11 @@ bool ZString::get(unsigned int& value) const {
 }
 
 ZString ZString::fromUtf8(std::string_view utf8) {
-    if (utf8.empty()) return ZString();
-    int length = static_cast<int>(utf8.size());
-    int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    ZString out;
-    out.resize(static_cast<std::size_t>(size));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, out.data(), size);
-    return out;
+    return ZString(utf8::toWide(utf8.data(), utf8.size(), utf8::Invalid::Replace));
 }
 
 std::string ZString::toUtf8() const {
-    if (empty()) return std::string();
-    int length = static_cast<int>(size());
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, data(), length, out.data(), bytes, nullptr, nullptr);
-    return out;
+    return utf8::fromWide(data(), size(), utf8::Invalid::Replace);
 }
 
 ZString ZString::fromFileName(std::string_view bytes) {

@@ -81,7 +81,9 @@ class NK_EXPORT ZString : public std::wstring {
     // false when it has no such string.
     bool loadResString(unsigned int id, void* instance);
 
-    // Invalid UTF-8 becomes U+FFFD; nothing is dropped silently.
+    // Invalid UTF-8 becomes U+FFFD; nothing is dropped silently. Both conversions allocate
+    // their result once, at a size it never outgrows, so that converting a secret leaves no
+    // copy of it in freed memory.
     static ZString fromUtf8(std::string_view utf8);
     // An unpaired surrogate becomes U+FFFD.
     std::string toUtf8() const;

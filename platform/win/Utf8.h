@@ -56,6 +56,7 @@ inline bool decode(const char* text, std::size_t length, std::size_t& i, char32_
 
 inline std::wstring toWide(const char* text, std::size_t length, Invalid invalid) {
     std::wstring out;
+    // No byte gives more than one unit, so out never grows and leaves no copy of a secret behind.
     out.reserve(length);
     std::size_t i = 0;
     while (i < length) {
@@ -73,20 +74,35 @@ inline std::wstring toWide(const char* text, std::size_t length, Invalid invalid
     return out;
 }
 
-// An unpaired surrogate (other than a carried byte for a file name) becomes U+FFFD.
+// The code point written for cp: an unpaired surrogate (other than a carried byte of a file
+// name) becomes U+FFFD.
+inline char32_t writtenCodePoint(char32_t cp, Invalid invalid) {
+    if (invalid == Invalid::CarryBytes && isCarriedByte(cp)) return cp;
+    if (utf16::isHighSurrogate(cp) || utf16::isLowSurrogate(cp) || cp > 0x10FFFF)
+        return utf16::kReplacement;
+    return cp;
+}
+
+// The number of bytes fromWide writes.
+inline std::size_t writtenSize(const wchar_t* text, std::size_t length, Invalid invalid) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < length;) {
+        char32_t cp = writtenCodePoint(utf16::codePointAt(text, length, i), invalid);
+        size += isCarriedByte(cp) || cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    }
+    return size;
+}
+
 inline std::string fromWide(const wchar_t* text, std::size_t length, Invalid invalid) {
     std::string out;
-    out.reserve(length);
-    std::size_t i = 0;
-    while (i < length) {
-        char32_t cp = utf16::codePointAt(text, length, i);
-        if (invalid == Invalid::CarryBytes && isCarriedByte(cp)) {
+    // Never grown, so that no partial copy of a secret is left behind in a freed buffer.
+    out.reserve(writtenSize(text, length, invalid));
+    for (std::size_t i = 0; i < length;) {
+        char32_t cp = writtenCodePoint(utf16::codePointAt(text, length, i), invalid);
+        if (isCarriedByte(cp))
             out.push_back(static_cast<char>(cp - 0xDC00));
-            continue;
-        }
-        if (utf16::isHighSurrogate(cp) || utf16::isLowSurrogate(cp) || cp > 0x10FFFF)
-            cp = utf16::kReplacement;
-        append(out, cp);
+        else
+            append(out, cp);
     }
     return out;
 }

@@ -143,16 +143,22 @@ TEST(NkHostTest, EncryptThenDecryptThroughAPasswordFile) {
 
 TEST(NkHostTest, RefusesTextsItCannotEncryptOrDecrypt) {
     HostFolder folder;
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"encrypt", std::string(1001, 'x')},
-        {"decrypt", "not hex"},
-        {"decrypt", "a1b"},
-        {"encrypt", "\xff\xfe broken UTF-8"},
+    struct Refused {
+        std::string command, input;
+        int exitStatus;
     };
-    for (const auto& [command, input] : cases) {
+    const std::vector<Refused> cases = {
+        {"encrypt", std::string(1001, 'x'), 1},
+        {"decrypt", "not hex", 1},
+        {"decrypt", "a1b", 1},
+        {"encrypt", "\xff\xfe broken UTF-8", 2},
+        // Decryption would stop at the NUL and never give the rest back.
+        {"encrypt", std::string("a\0b", 3), 1},
+    };
+    for (const auto& [command, input, exitStatus] : cases) {
         ProgramResult result =
             runProgram(folder.with({command, "--password-file", folder.passwordFile}), input);
-        EXPECT_NE(result.exitStatus, 0) << command << " " << input;
+        EXPECT_EQ(result.exitStatus, exitStatus) << command << " " << input;
         EXPECT_TRUE(isOneSentence(result.err)) << result.err;
         EXPECT_EQ(result.out, "");
     }

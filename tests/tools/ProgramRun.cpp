@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -155,10 +156,14 @@ ProgramResult StartedProgram::finish(const std::string& input) {
     return result;
 }
 
-TerminalProgram::TerminalProgram(const std::vector<std::string>& arguments) {
+TerminalProgram::TerminalProgram(const std::vector<std::string>& arguments, uid_t user) {
     m_pid = ::forkpty(&m_terminal, nullptr, nullptr, nullptr);
     if (m_pid < 0) throw std::runtime_error("forkpty failed");
-    if (m_pid == 0) execProgram(arguments, false);
+    if (m_pid != 0) return;
+    if (user != ::getuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+        ::_exit(126);
+    execProgram(arguments, false);
 }
 
 TerminalProgram::~TerminalProgram() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -42,14 +43,16 @@ class StartedProgram {
     int m_err = -1;
 };
 
-// The program on a terminal: standard input, output and error are one pseudo-terminal.
+// The program on a terminal: standard input, output and error are one pseudo-terminal. Run as
+// user (and the group of that number) when that is not the test's own.
 class TerminalProgram {
   public:
-    explicit TerminalProgram(const std::vector<std::string>& arguments);
+    explicit TerminalProgram(const std::vector<std::string>& arguments, uid_t user = ::getuid());
     TerminalProgram(const TerminalProgram&) = delete;
     TerminalProgram& operator=(const TerminalProgram&) = delete;
     ~TerminalProgram();
 
+    pid_t pid() const { return m_pid; }
     // Everything the terminal showed until text appeared (false when the program ended first).
     bool readUntil(const std::string& text, std::string& shown);
     void type(const std::string& keys);
