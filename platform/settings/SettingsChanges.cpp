@@ -72,13 +72,15 @@ void beforeClear(std::wstring_view path, const Node& node, bool recursive) {
 }
 
 void follow(const Node& fileRoot) {
-    for (const auto& entry : fileRoot.nodes) follow(settings_tree::toZString(entry.first));
+    for (const auto& entry : fileRoot.nodes) {
+        record().followed.insert(entry.first);
+        forgetBelow(settings_tree::toZString(entry.first));
+    }
 }
 
-void follow(std::wstring_view topLevelNode) {
-    if (topLevelNode.empty()) return;
-    record().followed.insert(settings_tree::toUnits(topLevelNode));
-    forgetBelow(topLevelNode);
+void keepFollowing(std::wstring_view topLevelNode) {
+    auto& nodes = record().followed;
+    if (nodes.find(topLevelNode) == nodes.end()) nodes.insert(settings_tree::toUnits(topLevelNode));
 }
 
 void forgetBelow(std::wstring_view path) {

@@ -22,10 +22,11 @@ void beforeChange(const settings_tree::Node& root, std::wstring_view key);
 // The node at path (empty: the root) is about to lose its settings, and its sub-nodes when
 // recursive.
 void beforeClear(std::wstring_view path, const settings_tree::Node& node, bool recursive);
-// A file read or saved whole holds these top-level nodes: follow them from now on and forget
-// what was changed below them.
+// A file read whole holds these top-level nodes: follow them from now on and forget what was
+// changed below them.
 void follow(const settings_tree::Node& fileRoot);
-void follow(std::wstring_view topLevelNode);
+// A file saved holds this top-level node: follow it from now on.
+void keepFollowing(std::wstring_view topLevelNode);
 // The changes below the node at path are in a file now.
 void forgetBelow(std::wstring_view path);
 // The changes below the node at path (empty: all), ascending by key.

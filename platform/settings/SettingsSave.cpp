@@ -89,9 +89,10 @@ void take(Node& into, Node& saved, std::wstring_view nodePath) {
 }
 
 void followSaved(std::wstring_view nodePath) {
-    if (!nodePath.empty()) return settings_changes::follow(nodePath.substr(0, nodePath.find(L'.')));
+    if (!nodePath.empty())
+        return settings_changes::keepFollowing(nodePath.substr(0, nodePath.find(L'.')));
     for (const auto& entry : settings_tree::storeRoot().nodes)
-        settings_changes::follow(settings_tree::toZString(entry.first));
+        settings_changes::keepFollowing(settings_tree::toZString(entry.first));
 }
 
 }  // namespace

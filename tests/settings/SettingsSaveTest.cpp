@@ -270,6 +270,23 @@ TEST_F(SettingsSave, TwoProcessesSavingDifferentSettingsOfOneFileKeepBoth) {
     EXPECT_FALSE(ZSettings::existSetting(L"USER.gone", true)) << "their deletion stays";
 }
 
+TEST_F(SettingsSave, SavingOneNodeElsewhereKeepsTheOtherChangesForTheirFile) {
+    std::string file = dir.file("user.xml"), part = dir.file("part.xml");
+    addString(L"USER.A.a", {L"read"});
+    addString(L"USER.B.b", {L"read"});
+    save(file);
+    inAnotherProcess([&] {
+        addString(L"USER.theirs", {L"1"});
+        save(file);
+    });
+    ZSettings::setStringSetting(L"USER.B.b", L"mine", 0);
+    ZSettings::writeSettings(ZString::fromUtf8(part), L"USER.A");
+    save(file);
+    std::string saved = TempDir::read(file);
+    EXPECT_NE(saved.find(">mine<"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("theirs"), std::string::npos) << saved;
+}
+
 TEST_F(SettingsSave, ASettingBothProcessesChangedTakesTheLaterSaveOrIsRefused) {
     for (ZSettings::saveRule rule : {ZSettings::laterSaveWins, ZSettings::refuseConflicts}) {
         reset();
