@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HexDigit.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -194,19 +195,12 @@ class Parser {
         }
     }
 
-    // Appends the UTF-8 bytes gathered so far as UTF-16 code units.
+    // Appends the UTF-8 bytes gathered so far as UTF-16 code units; overlong forms, surrogates
+    // and code points past U+10FFFF are no UTF-8.
     void flush(std::string& bytes, std::u16string& out) const {
         for (std::size_t i = 0; i < bytes.size();) {
-            unsigned char lead = static_cast<unsigned char>(bytes[i]);
-            int size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-            if (size == 0 || i + size > bytes.size()) fail("the file is not UTF-8");
-            char32_t cp = size == 1 ? lead : lead & (0x7F >> size);
-            for (int k = 1; k < size; ++k) {
-                unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-                if ((next & 0xC0) != 0x80) fail("the file is not UTF-8");
-                cp = (cp << 6) | (next & 0x3F);
-            }
-            i += size;
+            char32_t cp = 0;
+            if (!utf8::decode(bytes.data(), bytes.size(), i, cp)) fail("the file is not UTF-8");
             if (cp > 0xFFFF) {
                 cp -= 0x10000;
                 out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
