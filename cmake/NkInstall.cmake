@@ -4,9 +4,19 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(NK_PACKAGE_LIBRARIES win zbase zsettings zos af gf NKTools)
-set(NK_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/nktools)
+set(NK_PLATFORM_LIBRARIES win zbase zsettings zos af gf)
+set(NK_PACKAGE_LIBRARIES ${NK_PLATFORM_LIBRARIES} NKTools)
+# Headers in a folder of their own below include/: consumers write <NKTools/NKMruProjects.h>, and
+# the headers include each other by their quoted names, which resolve beside them.
+set(NK_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/NKTools)
 set(NK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/NKTools)
+
+# The platform libraries carry the project's prefix and a version, so that they live beside other
+# libraries; the modules loaded by name (the library and the resource modules) keep their names.
+foreach(library ${NK_PLATFORM_LIBRARIES})
+    set_target_properties(${library} PROPERTIES
+        OUTPUT_NAME nk${library} VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endforeach()
 
 # In the build tree each layer's headers are in its source folder; installed, all are in one.
 foreach(library ${NK_PACKAGE_LIBRARIES})
@@ -19,7 +29,7 @@ foreach(library ${NK_PACKAGE_LIBRARIES})
         INTERFACE_INCLUDE_DIRECTORIES "${build_dirs}"
         # The libraries find each other, and the loader finds the modules, in their folder.
         INSTALL_RPATH "$ORIGIN")
-    target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${NK_INSTALL_INCLUDEDIR}>)
+    target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 set_target_properties(NKToolsRes PROPERTIES INSTALL_RPATH "$ORIGIN")
 target_compile_features(NKTools INTERFACE cxx_std_17)

@@ -9,6 +9,6 @@ function(nk_add_resource_module target rc_file)
         DEPENDS nkrc ${rc_path}
         COMMENT "Compiling string resources of ${target}")
     add_library(${target} SHARED ${generated})
-    target_include_directories(${target} PRIVATE ${NK_WIN_INCLUDE_DIR})
+    target_link_libraries(${target} PRIVATE win_headers)
     nk_module_options(${target})
 endfunction()

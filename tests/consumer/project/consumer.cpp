@@ -2,11 +2,11 @@
 // exported classes, its resources and the settings store.
 #include <cstdio>
 
-#include "AfModule.h"
-#include "CWinApp.h"
-#include "WinApi.h"
-#include "ZCryptUtility.h"
-#include "ZSettings.h"
+#include <NKTools/AfModule.h>
+#include <NKTools/CWinApp.h>
+#include <NKTools/WinApi.h>
+#include <NKTools/ZCryptUtility.h>
+#include <NKTools/ZSettings.h>
 
 namespace {
 
