@@ -1,9 +1,8 @@
 #include "NKMenuSettings.h"
 
 #include <list>
-#include <string>
 
-#include "ZAssertAndTrace.h"
+#include "SnapshotRewrite.h"
 #include "ZBaseException.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
@@ -15,14 +14,6 @@ constexpr wchar_t kModuleName[] = L"ModuleName";
 
 CString toCString(const ZString& text) {
     return CString(text.c_str(), static_cast<int>(text.size()));
-}
-
-void reportLeftAlone(const std::string& whatStopped) {
-    ZAssertAndTrace().outputAssertMsgAct(
-        ("NKMenuSettings: " + whatStopped +
-         " of STATION.SYSTEM.Menus stopped early; the node is left as it is")
-            .c_str(),
-        __FILE__, __LINE__);
 }
 }  // namespace
 
@@ -65,36 +56,10 @@ bool NKMenuSettings::getMenuNames(CStringArray& names) const {
 }
 
 void NKMenuSettings::writeMenuSettings() const {
-    if (m_readStoppedEarly) {
-        reportLeftAlone("this snapshot's reading");
-        return;
-    }
-    // The node as it is, put back should the store fail part way through the rewrite. A node
-    // that cannot be read whole is not rewritten.
-    const NKMenuSettings stored;
-    if (stored.m_readStoppedEarly) {
-        reportLeftAlone("the re-reading before the rewrite");
-        return;
-    }
-    // Only what the rewrite took away is put back: a failure before the clearing left it whole.
-    bool cleared = false;
-    if (!tryWriteMenus(cleared) && cleared) stored.tryWriteMenus(cleared);
+    SnapshotRewrite<NKMenuSettings>::write(*this, "NKMenuSettings", kMenusNode);
 }
 
-bool NKMenuSettings::tryWriteMenus(bool& cleared) const {
-    cleared = false;
-    try {
-        ZSNodeHandle(ZString(kMenusNode)).clearNode(true);
-        cleared = true;
-        writeMenus();
-        return true;
-    } catch (ZBaseException& error) {
-        error.fixMessage();
-        return false;
-    }
-}
-
-void NKMenuSettings::writeMenus() const {
+void NKMenuSettings::writeEntries() const {
     ZSNodeHandle node{ZString(kMenusNode)};
     for (const auto& [name, data] : menus) {
         const ZString idName = name + L"." + kMenuID;

@@ -8,6 +8,9 @@
 #include "ZObject.h"
 #include "ZString.h"
 
+template <typename Snapshot>
+class SnapshotRewrite;
+
 struct MENU_DATA {
     unsigned int menuID = 0;
     ZString moduleName;
@@ -32,10 +35,11 @@ class NK_EXPORT NKMenuSettings : public ZObject {
     void writeMenuSettings() const;
 
   private:
+    friend class SnapshotRewrite<NKMenuSettings>;
+
     void readMenus();
-    void writeMenus() const;
-    // Whether the rewrite ran whole; cleared tells whether it got as far as clearing the node.
-    bool tryWriteMenus(bool& cleared) const;
+    // Adds the snapshot's entries to the emptied node.
+    void writeEntries() const;
 
     std::map<ZString, MENU_DATA> menus;
     bool m_readStoppedEarly = false;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <list>
-#include <string>
 
 #include "CString.h"
-#include "ZAssertAndTrace.h"
+#include "SnapshotRewrite.h"
 #include "ZBaseException.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
@@ -25,14 +24,6 @@ ZString titleOf(const ZString& name, unsigned int toolbarID) {
     CString text;
     text.LoadString(toolbarID);
     return text.IsEmpty() ? name : ZString(text.str());
-}
-
-void reportLeftAlone(const std::string& whatStopped) {
-    ZAssertAndTrace().outputAssertMsgAct(
-        ("NKToolbarsSettings: " + whatStopped +
-         " of STATION.SYSTEM.Toolbars stopped early; the node is left as it is")
-            .c_str(),
-        __FILE__, __LINE__);
 }
 }  // namespace
 
@@ -92,36 +83,10 @@ bool NKToolbarsSettings::getToolbarNames(std::vector<ZString>& names) {
 }
 
 void NKToolbarsSettings::writeToolbarSettings() const {
-    if (m_readStoppedEarly) {
-        reportLeftAlone("this snapshot's reading");
-        return;
-    }
-    // The node as it is, put back should the store fail part way through the rewrite. A node
-    // that cannot be read whole is not rewritten.
-    const NKToolbarsSettings stored;
-    if (stored.m_readStoppedEarly) {
-        reportLeftAlone("the re-reading before the rewrite");
-        return;
-    }
-    // Only what the rewrite took away is put back: a failure before the clearing left it whole.
-    bool cleared = false;
-    if (!tryWriteToolbars(cleared) && cleared) stored.tryWriteToolbars(cleared);
+    SnapshotRewrite<NKToolbarsSettings>::write(*this, "NKToolbarsSettings", kToolbarsNode);
 }
 
-bool NKToolbarsSettings::tryWriteToolbars(bool& cleared) const {
-    cleared = false;
-    try {
-        ZSNodeHandle(ZString(kToolbarsNode)).clearNode(true);
-        cleared = true;
-        writeToolbars();
-        return true;
-    } catch (ZBaseException& error) {
-        error.fixMessage();
-        return false;
-    }
-}
-
-void NKToolbarsSettings::writeToolbars() const {
+void NKToolbarsSettings::writeEntries() const {
     ZSNodeHandle node{ZString(kToolbarsNode)};
     for (const auto& [name, data] : toolbars) {
         const ZString idName = name + L"." + kToolbarID;

@@ -7,6 +7,9 @@
 #include "ZObject.h"
 #include "ZString.h"
 
+template <typename Snapshot>
+class SnapshotRewrite;
+
 struct TOOLBAR_DATA {
     ZString moduleName;
     unsigned int toolbarID = 0;  // also the string resource of the toolbar's title
@@ -35,10 +38,11 @@ class NK_EXPORT NKToolbarsSettings : public ZObject {
     void writeToolbarSettings() const;
 
   private:
+    friend class SnapshotRewrite<NKToolbarsSettings>;
+
     void readToolbars();
-    void writeToolbars() const;
-    // Whether the rewrite ran whole; cleared tells whether it got as far as clearing the node.
-    bool tryWriteToolbars(bool& cleared) const;
+    // Adds the snapshot's entries to the emptied node.
+    void writeEntries() const;
 
     std::map<ZString, TOOLBAR_DATA> toolbars;
     bool m_readStoppedEarly = false;
