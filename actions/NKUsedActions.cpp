@@ -1,3 +1,4 @@
+// The host's command ids with their action texts in the store, and the rules that hide menu items.
 #include "NKUsedActions.h"
 
 #include <list>

@@ -1,3 +1,5 @@
+// The action categories: their names from the library's string resources, the assignments of
+// actions from the store and back.
 #include "NkActionCategory.h"
 
 #include <list>

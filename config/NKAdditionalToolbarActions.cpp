@@ -1,3 +1,4 @@
+// The in-memory registry of custom toolbar buttons and the free ids from 48001 on.
 #include "NKAdditionalToolbarActions.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The snapshot of the station's menus in STATION.SYSTEM.Menus, its look-ups and its rewrite.
 #include "NKMenuSettings.h"
 
 #include <list>

@@ -1,3 +1,5 @@
+// The recent projects list in the user settings, with the pages of each project, and its numbered
+// items in a menu.
 #include "NKMruProjects.h"
 
 #include <vector>

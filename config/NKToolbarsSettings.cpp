@@ -1,3 +1,5 @@
+// The snapshot of the station's toolbars in STATION.SYSTEM.Toolbars, their names sorted by title,
+// and its rewrite.
 #include "NKToolbarsSettings.h"
 
 #include <algorithm>

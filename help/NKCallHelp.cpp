@@ -1,3 +1,4 @@
+// The registry's error help interface, passed on to the online help.
 #include "NKCallHelp.h"
 
 #include "NKHelp.h"

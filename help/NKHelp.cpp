@@ -1,3 +1,5 @@
+// Online help in HTML Help: context, index, main, topic and error help, with the info mode's
+// question and failure boxes.
 #include "NKHelp.h"
 
 #include "Afx.h"

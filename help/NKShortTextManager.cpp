@@ -1,3 +1,4 @@
+// The short texts of actions from string resources, and the caption of the current window.
 #include "NKShortTextManager.h"
 
 #include "AfActionManager.h"

@@ -1,3 +1,4 @@
+// The calling context that carries the view the user works in.
 #include "NkCallingContext.h"
 
 NkCallingContext::NkCallingContext() : AfActionCallingContext(nullptr) {}

@@ -1,3 +1,4 @@
+// The menu condition that holds while the application's active frame shows a view.
 #include "NkIsViewOpenCondition.h"
 
 #include "Afx.h"

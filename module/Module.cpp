@@ -1,3 +1,4 @@
+// The library's module object and its trace switch.
 #include "Module.h"
 
 #include "ZModuleFlags.h"

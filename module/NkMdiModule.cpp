@@ -1,3 +1,5 @@
+// The base of the host's MDI modules: their MDI resource library, and the developer configuration
+// read at module start.
 #include "NkMdiModule.h"
 
 #include "ZAssertAndTrace.h"

@@ -1,3 +1,5 @@
+// The action framework's actions, their calling context, and the manager that holds them and the
+// provider of short texts.
 #include "AfAction.h"
 #include "AfActionCallingContext.h"
 #include "AfActionManager.h"

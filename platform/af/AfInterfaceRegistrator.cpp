@@ -1,3 +1,5 @@
+// The framework's interface registry: registrations that last as long as their registrator, and
+// the look-ups by name.
 #include "AfInterfaceRegistrator.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The framework's modules: the registry by name, the life-cycle points, the resource module and
+// the names of MDI resource libraries and help files.
 #include "AfModule.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The GUI framework's record of the window the user worked in last, overall and per window.
 #include "GfDialogManager.h"
 
 #include "NeverDestroyed.h"

@@ -1,3 +1,4 @@
+// The process's working directory, told and changed.
 #include "ZDir.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// File names in Windows or POSIX form: the full name with slashes, its directory and file part.
 #include "ZFileName.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The host's OS services: environment variables, and loading and freeing libraries.
 #include "ZOs.h"
 
 #include <cstdlib>

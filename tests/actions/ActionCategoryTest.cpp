@@ -1,3 +1,5 @@
+// The action categories: names from the library's resources, the stored value forms, assignments,
+// writing back and copies.
 #include <set>
 
 #include "ActionsTestSupport.h"

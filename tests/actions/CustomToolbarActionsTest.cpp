@@ -1,3 +1,4 @@
+// The custom toolbar buttons: free ids from 48001, tooltips and actions, their order and copies.
 #include "ActionsTestSupport.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The used actions: look-ups with the custom buttons as fallback, the rules that hide menu items,
+// reading and writing the table, and copies.
 #include <memory>
 
 #include "ActionsTestSupport.h"

@@ -1,3 +1,5 @@
+// The action framework: the modules' naming rules and registry, actions and short texts, and the
+// interface registry.
 #include <gtest/gtest.h>
 
 #include "AfActionManager.h"

@@ -1,3 +1,4 @@
+// The menu settings: the snapshot of the store's menus, its look-ups and its rewrite.
 #include <vector>
 
 #include "ConfigTest.h"

@@ -1,3 +1,4 @@
+// The recent projects' numbered items in a menu: where they go, what they replace, their labels.
 #include <string>
 #include <utility>
 

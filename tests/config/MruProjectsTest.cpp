@@ -1,3 +1,5 @@
+// The recent projects list in the store: the limit, a new head of the list, and the pages of each
+// project.
 #include "MruTest.h"
 
 namespace {

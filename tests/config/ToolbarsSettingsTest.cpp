@@ -1,3 +1,5 @@
+// The toolbar settings: the snapshot of the store's toolbars, names sorted by title, and its
+// rewrite.
 #include <vector>
 
 #include "CDynLinkLibrary.h"

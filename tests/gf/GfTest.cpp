@@ -1,3 +1,4 @@
+// The dialog manager's last windows, which are MFC windows as well.
 #include <gtest/gtest.h>
 
 #include "Afx.h"

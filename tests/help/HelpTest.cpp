@@ -1,3 +1,5 @@
+// Online help: what each kind of request asks of HTML Help, the info mode's boxes, the error
+// numbers' help files, and the working directory during a request.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The library's registered interfaces: their registrations, the menu conditions and their deletion,
+// and the calling context's view.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

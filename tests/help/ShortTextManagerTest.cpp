@@ -1,3 +1,5 @@
+// The short text manager: action strings reduced to keys, id ranges, texts from resources, and the
+// caption of the current window.
 #include <gtest/gtest.h>
 
 #include "AfActionManager.h"

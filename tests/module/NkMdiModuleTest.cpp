@@ -1,3 +1,5 @@
+// The MDI module base: developer mode and its configuration file, the assertion of every start,
+// and the MDI resource library.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

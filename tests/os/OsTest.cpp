@@ -1,3 +1,5 @@
+// The OS services: environment variables, file names in Windows and POSIX form, and the working
+// directory, also for names that are not UTF-8.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
