@@ -7,15 +7,15 @@
 #include "ZBaseException.h"
 #include "ZSNodeHandle.h"
 
-// Snapshot is made from the store by its default constructor, marks in m_readStoppedEarly a
-// reading that a store failure cut short, and adds its entries to the emptied node with
-// writeEntries (throwing ZBaseException). It makes this class its friend.
+/// Snapshot is made from the store by its default constructor, marks in m_readStoppedEarly a
+/// reading that a store failure cut short, and adds its entries to the emptied node with
+/// writeEntries (throwing ZBaseException). It makes this class its friend.
 template <typename Snapshot>
 class SnapshotRewrite {
   public:
-    // A snapshot that does not know the whole node leaves it as it is: rewriting would delete
-    // what it missed. So does a node that cannot be read again first; either is traced. A store
-    // failure part way through the rewrite puts back what the node held.
+    /// A snapshot that does not know the whole node leaves it as it is: rewriting would delete
+    /// what it missed. So does a node that cannot be read again first; either is traced. A store
+    /// failure part way through the rewrite puts back what the node held.
     static void write(const Snapshot& snapshot, const char* owner, const wchar_t* node) {
         if (snapshot.m_readStoppedEarly)
             return reportLeftAlone(owner, node, "this snapshot's reading");

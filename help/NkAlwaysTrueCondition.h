@@ -4,7 +4,7 @@
 #include "INkEnableDisableMenue.h"
 #include "ZObject.h"
 
-// The default condition: the menu item is always enabled.
+/// The default condition: the menu item is always enabled.
 class NkAlwaysTrueCondition : public ZObject,
                               public INkEnableDisableMenue,
                               public AfInterface<NkAlwaysTrueCondition> {

@@ -5,7 +5,7 @@
 
 class CView;
 
-// An action's calling context that also carries the view the user works in (not owned).
+/// An action's calling context that also carries the view the user works in (not owned).
 class NK_EXPORT NkCallingContext : public AfActionCallingContext {
   public:
     NkCallingContext();

@@ -4,7 +4,7 @@
 #include "INkEnableDisableMenue.h"
 #include "ZObject.h"
 
-// Holds while the application's active frame shows a view.
+/// Holds while the application's active frame shows a view.
 class NkIsViewOpenCondition : public ZObject,
                               public INkEnableDisableMenue,
                               public AfInterface<NkIsViewOpenCondition> {

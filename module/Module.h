@@ -2,7 +2,7 @@
 
 #include "AfModule.h"
 
-// The library in the host's module framework: the module "NKTools".
+/// The library in the host's module framework: the module "NKTools".
 class Module : public AfModule {
   public:
     Module();
@@ -13,4 +13,5 @@ class Module : public AfModule {
     bool exit() override;
 };
 
+/// Made last of the library's static objects, destroyed first.
 extern Module g_NKToolsModule;

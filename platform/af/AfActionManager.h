@@ -10,22 +10,22 @@
 template <class T>
 class NeverDestroyed;
 
-// The framework's actions and the provider of their short texts.
+/// The framework's actions and the provider of their short texts.
 class NK_EXPORT AfActionManager {
   public:
     static AfActionManager* getInstance();
 
-    // The action of that name, null when there is none; unless quiet, a miss is traced.
+    /// The action of that name, null when there is none; unless quiet, a miss is traced.
     AfAction* findAction(const ZString& name, bool quiet) const;
-    // Host side: the manager owns its actions; a later action replaces one of the same name.
+    /// Host side: the manager owns its actions; a later action replaces one of the same name.
     void addAction(std::unique_ptr<AfAction> action);
     void removeAction(const ZString& name);
     void removeAllActions();
 
-    // The provider of short texts, or null for none.
+    /// The provider of short texts, or null for none.
     void registerShortTextManager(IAfShortTextManager* manager);
     IAfShortTextManager* getShortTextManager() const { return m_shortTexts; }
-    // Asks the registered provider; false without one.
+    /// Asks the registered provider; false without one.
     bool getShortText(ZString& text, const ZString& key) const;
 
   private:

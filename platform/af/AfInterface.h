@@ -1,6 +1,6 @@
 #pragma once
 
-// Marks T as an implementation of a registered interface.
+/// Marks T as an implementation of a registered interface.
 template <class T>
 class AfInterface {
   public:

@@ -2,12 +2,12 @@
 
 #include "NkExport.h"
 
-// Root of the interfaces that modules contribute to the framework's registry.
+/// Root of the interfaces that modules contribute to the framework's registry.
 class NK_EXPORT IAfInterface {
   public:
     virtual ~IAfInterface();
-    // Gives the object back.
+    /// Gives the object back.
     virtual void release() = 0;
-    // Deletes the object.
+    /// Deletes the object.
     virtual void destroy() = 0;
 };

@@ -2,6 +2,6 @@
 
 #include "IGfWind.h"
 
-// An MFC window class TWnd made a window of the GUI framework: GfWind<CWnd>, GfWind<CFrameWnd>.
+/// An MFC window class TWnd made a window of the GUI framework: GfWind<CWnd>, GfWind<CFrameWnd>.
 template <class TWnd>
 class GfWind : public TWnd, public IGfWind {};
