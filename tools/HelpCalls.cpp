@@ -96,9 +96,12 @@ HelpCalls::HelpCalls(Report report, AnswerBox answerBox)
         [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
             return messageBox(owner, text, caption, type);
         });
+    m_previousTrace = SetHtmlHelpTraceHandler(
+        [this](const std::string& sentence) { m_traced.push_back(sentence); });
 }
 
 HelpCalls::~HelpCalls() {
+    SetHtmlHelpTraceHandler(std::move(m_previousTrace));
     SetMessageBoxHandler(std::move(m_previousBox));
     SetHtmlHelpHandler(std::move(m_previousHtmlHelp));
 }
@@ -132,9 +135,15 @@ HWND HelpCalls::htmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data
     ZString fileName(file);
     HWND window = m_previousHtmlHelp(caller, file, command, data);
     m_lastFile = fileOnly(fileName);
+    m_anyCall = true;
+    m_lastWindow = window;
     m_report("HtmlHelpW(caller " + windowName(caller) + ", file " + quoted(fileName) + ", " +
              commandName(command) + ", data " + dataOf(command, data) +
              ") = " + windowName(window));
+    // What HTML Help traced while it worked, after the call it belongs to.
+    for (const std::string& sentence : m_traced)
+        m_report("HTML Help: " + printable(ZString::fromFileName(sentence)));
+    m_traced.clear();
     return window;
 }
 

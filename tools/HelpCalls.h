@@ -2,13 +2,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "WinHandlers.h"
 #include "ZString.h"
 
 // The HTML Help calls and message boxes of the help requests made while it lives: each is told
-// as one line of text, then HTML Help does what it does for the host (it opens a file only when
-// the file exists) and a box is answered by answerBox.
+// as one line of text, then HTML Help does what it does for the host (it reads the help file and
+// shows the page) and a box is answered by answerBox. What HTML Help traces is told as a line
+// "HTML Help: SENTENCE".
 class HelpCalls {
   public:
     using Report = std::function<void(const std::string& line)>;
@@ -21,6 +23,9 @@ class HelpCalls {
 
     // The file of the last HTML Help call, without the window type; empty when there was none.
     const ZString& lastFile() const { return m_lastFile; }
+    // Whether there was an HTML Help call, and what the last one returned.
+    bool anyCall() const { return m_anyCall; }
+    HWND lastWindow() const { return m_lastWindow; }
 
     // "none", or the window's text in quotes.
     static std::string windowName(HWND window);
@@ -36,7 +41,11 @@ class HelpCalls {
     Report m_report;
     AnswerBox m_answerBox;
     ZString m_lastFile;
+    std::vector<std::string> m_traced;
+    bool m_anyCall = false;
+    HWND m_lastWindow = nullptr;
     // The handlers these replace; HTML Help's goes on doing the work.
     HtmlHelpHandler m_previousHtmlHelp;
     MessageBoxHandler m_previousBox;
+    HtmlHelpTraceHandler m_previousTrace;
 };
