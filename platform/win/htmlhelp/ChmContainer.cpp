@@ -108,10 +108,16 @@ std::string reasonOf(int error) {
 
 }  // namespace
 
+// Released also when the constructor throws.
 struct ChmContainer::Library {
     MemoryFile input;
     mschm_decompressor* decompressor = nullptr;
     mschmd_header* header = nullptr;
+
+    ~Library() {
+        if (header) decompressor->close(decompressor, header);
+        if (decompressor) mspack_destroy_chm_decompressor(decompressor);
+    }
 };
 
 ChmContainer::ChmContainer(const std::string& fileName)
@@ -119,24 +125,36 @@ ChmContainer::ChmContainer(const std::string& fileName)
     file_bytes::Outcome outcome = file_bytes::read(fileName, m_bytes);
     if (!outcome)
         throw std::runtime_error(fileName + ": cannot read: " + file_bytes::describe(outcome));
+    open();
+}
+
+ChmContainer::ChmContainer(const std::string& fileName, std::string bytes)
+    : m_fileName(fileName), m_bytes(std::move(bytes)), m_library(std::make_unique<Library>()) {
+    open();
+}
+
+void ChmContainer::open() {
     m_library->input.input = &m_bytes;
     m_library->decompressor = mspack_create_chm_decompressor(&memorySystem);
-    if (!m_library->decompressor) throw std::runtime_error(fileName + ": out of memory");
+    if (!m_library->decompressor) throw std::runtime_error(m_fileName + ": out of memory");
     m_library->header = m_library->decompressor->open(m_library->decompressor,
                                                       reinterpret_cast<char*>(&m_library->input));
     if (!m_library->header)
         throw std::runtime_error(
-            fileName + ": " +
+            m_fileName + ": " +
             reasonOf(m_library->decompressor->last_error(m_library->decompressor)));
     for (mschmd_file* entry = m_library->header->files; entry; entry = entry->next)
         m_entries.emplace(lowerAscii(entry->filename), entry);
 }
 
-ChmContainer::~ChmContainer() {
-    if (m_library->header)
-        m_library->decompressor->close(m_library->decompressor, m_library->header);
-    if (m_library->decompressor) mspack_destroy_chm_decompressor(m_library->decompressor);
+std::vector<std::string> ChmContainer::names() const {
+    std::vector<std::string> names;
+    for (const auto& [lower, entry] : m_entries)
+        names.push_back(static_cast<mschmd_file*>(entry)->filename);
+    return names;
 }
+
+ChmContainer::~ChmContainer() = default;
 
 bool ChmContainer::has(const std::string& name) const {
     return m_entries.count(lowerAscii(name)) != 0;

@@ -214,7 +214,7 @@ std::vector<Keyword> readSiteMap(const std::string& text) {
 
 std::optional<std::string> resolve(const std::string& reference, const std::string& from) {
     std::string name = reference.substr(0, reference.find_first_of("#?"));
-    if (name.compare(0, 2, "//") == 0) return std::nullopt;
+    if (name.empty() || name.compare(0, 2, "//") == 0) return std::nullopt;
     std::size_t colon = name.find(':');
     if (colon != std::string::npos && colon < name.find('/')) return std::nullopt;
     if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\\' || isControl(c); }) ||
