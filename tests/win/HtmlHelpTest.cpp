@@ -231,6 +231,56 @@ TEST(HtmlHelp, LinksPlacedInTheCacheLeadNoWriteOutsideIt) {
     }
 }
 
+// An environment variable set while it lives.
+struct Variable {
+    Variable(const char* name, const std::string& value) : name(name) {
+        if (const char* old = std::getenv(name)) previous = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~Variable() {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+TEST(HtmlHelp, TheBrowserGetsThePageAsOneArgumentOnlyWhenAskedAndADisplayIsThere) {
+    TempDir bin;
+    std::string told = bin.file("told");
+    std::string opener =
+        bin.write("xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + told + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    // A cache folder whose name a shell would read as a command and two words.
+    TempDir home;
+    std::string cache = home.file("c $(touch pwned) 'q'");
+    std::filesystem::create_directory(cache);
+    Variable path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+    Variable xdg("XDG_CACHE_HOME", cache);
+    Variable wayland("WAYLAND_DISPLAY", "");
+    std::wstring spans = wide(kHelp + "EngDesk.chm::/topics/spans.htm");
+    struct Case {
+        bool asked;
+        const char* display;
+        bool opened;
+    };
+    for (const Case& test :
+         {Case{false, ":9", false}, Case{true, "", false}, Case{true, ":9", true}}) {
+        std::filesystem::remove(told);
+        Variable display("DISPLAY", test.display);
+        SetHtmlHelpOpensBrowser(test.asked);
+        HWND window = HtmlHelpW(nullptr, spans.c_str(), HH_DISPLAY_TOPIC, 0);
+        SetHtmlHelpOpensBrowser(false);
+        HtmlHelpTopic topic;
+        ASSERT_TRUE(GetHtmlHelpTopic(window, topic));
+        EXPECT_EQ(TempDir::read(told), test.opened ? "1|" + topic.page + "\n" : "") << test.display;
+    }
+    EXPECT_FALSE(std::filesystem::exists(bin.file("pwned")));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
 TEST(HtmlHelp, RecorderCopiesTheRecords) {
     HtmlHelpRecorder help;
     HWND window = reinterpret_cast<HWND>(0x42);
