@@ -339,6 +339,26 @@ TEST(HostCommandsTest, ARequestWhoseOwnCallShowsNothingSaysSoAndFails) {
     }
 }
 
+TEST(HostCommandsTest, InfoModeTwoReportsARequestThatHtmlHelpCouldNotShow) {
+    std::string user = TempDir::read(kSamples + "/user.xml");
+    user.replace(user.find("<value>0</value>"), 16, "<value>2</value>");
+    UserCopy copy(user);
+    for (const auto& [request, reported] :
+         {std::pair<std::vector<std::string>, bool>{{"context", "0x9999"}, true},
+          {{"context", "0x2711"}, false},
+          {{"keyword", "no such keyword"}, false},
+          {{"keyword", "S000101", "--file", "ProjectErrors"}, false}}) {
+        std::vector<std::string> arguments = request;
+        arguments.insert(arguments.begin(), "help");
+        ProgramResult result = runProgram(copy.with(arguments));
+        EXPECT_EQ(result.out.find("MessageBoxW(owner \"EngDesk Help\", caption \"HelpInfo\", "
+                                  "MB_OK)") != std::string::npos,
+                  reported)
+            << result.out;
+        EXPECT_EQ(result.exitStatus, reported ? 1 : 0) << result.out;
+    }
+}
+
 TEST(HostCommandsTest, InfoModeQuestionIsAskedOnTheTerminal) {
     std::string user = TempDir::read(kSamples + "/user.xml");
     user.replace(user.find("<value>0</value>"), 16, "<value>1</value>");
