@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles the sample help projects (sample/help/src/NAME/NAME.hhp) with chmcmd into
-# sample/help/NAME.chm, and makes the damaged help files of sample/broken/help from them:
+# sample/help/NAME.chm, and those of the broken sample (sample/broken/help/src) into
+# sample/broken/help, where it also makes damaged help files from the sound ones:
 # scripts/help.sh [OUTPUT_DIR [BROKEN_DIR]]. Needs root (or user namespaces) for chroot.
 #
 # chmcmd writes the project's absolute folder before each topic of the context map, so the
@@ -43,8 +44,9 @@ fix_guid() {
     printf '\x11' | dd of="$file" bs=1 seek=$((0x28)) conv=notrunc status=none
 }
 
-mkdir -p "$out" "$broken"
-for project in sample/help/src/*/; do
+# compile PROJECT_DIR OUTPUT_DIR
+compile() {
+    local project="$1" name root
     name="$(basename "$project")"
     root="$work/$name"
     make_root "$root"
@@ -52,8 +54,12 @@ for project in sample/help/src/*/; do
     in_root "$root" /chmcmd "/$name.hhp" >"$work/$name.log" 2>&1 ||
         { cat "$work/$name.log" >&2; exit 1; }
     fix_guid "$root/$name.chm"
-    cp "$root/$name.chm" "$out/$name.chm"
-done
+    cp "$root/$name.chm" "$2/$name.chm"
+}
+
+mkdir -p "$out" "$broken"
+for project in sample/help/src/*/; do compile "$project" "$out"; done
+for project in sample/broken/help/src/*/; do compile "$project" "$broken"; done
 
 # Damaged files: one cut short, one whose system entry has a record longer than the entry.
 size="$(stat -c %s "$out/EngDeskErrors.chm")"

@@ -96,7 +96,8 @@ TEST(HelpFile, WindowTypesOfEitherSizeAndTheirDamage) {
         {dwords({0x40000000, 0xC4}) + windowType(0xC4, 1, 6, 19), kStrings, "count is too large"},
         {dwords({1, 0x20}) + std::string(0x20, '\0'), kStrings, "too short"},
         {dwords({1, 0xC4}) + windowType(0xC4, 1, 6, 400), kStrings, "past its end"},
-        {dwords({1, 0xC4}) + windowType(0xC4, 1, 6, 19), std::string("\0main\0", 6), "past its end"},
+        {dwords({1, 0xC4}) + windowType(0xC4, 1, 6, 19), std::string("\0main\0", 6),
+         "past its end"},
         {dwords({1, 0xC4}) + windowType(0xC4, 1, 6, 19), kStrings.substr(0, 25), "has no end"},
         {dwords({1}), kStrings, "past its end"},
     };
@@ -211,8 +212,14 @@ TEST(HelpFile, TheHelpScriptReproducesTheSampleFiles) {
                           out.file("broken") + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::set<std::string> varying = {"/#SYSTEM", "/$WWKeywordLinks/Map"};
-    for (const std::string name : {"EngDesk.chm", "EngDeskErrors.chm", "ProjectErrors.chm"}) {
-        ChmContainer original(kSamples + "/help/" + name), again(out.file("help/" + name));
+    const std::pair<std::string, std::string> files[] = {
+        {"/help/EngDesk.chm", "help/EngDesk.chm"},
+        {"/help/EngDeskErrors.chm", "help/EngDeskErrors.chm"},
+        {"/help/ProjectErrors.chm", "help/ProjectErrors.chm"},
+        {"/broken/help/Links.chm", "broken/Links.chm"},
+    };
+    for (const auto& [name, made] : files) {
+        ChmContainer original(kSamples + name), again(out.file(made));
         ASSERT_EQ(again.names(), original.names()) << name;
         for (const std::string& entry : original.names()) {
             if (!varying.count(entry)) {

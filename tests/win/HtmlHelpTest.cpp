@@ -231,6 +231,33 @@ TEST(HtmlHelp, LinksPlacedInTheCacheLeadNoWriteOutsideIt) {
     }
 }
 
+TEST(HtmlHelp, ReferencesThatLeadOutsideAreRefusedEachWithASentence) {
+    OwnCache cache;
+    std::wstring links = wide(kBroken + "Links.chm");
+    Traced traced;
+    HWND window = HtmlHelpW(nullptr, links.c_str(), HH_DISPLAY_TOPIC, 0);
+    HtmlHelpTopic topic;
+    ASSERT_TRUE(GetHtmlHelpTopic(window, topic));
+    EXPECT_EQ(topic.title, L"Links that lead outside");
+    ASSERT_EQ(traced.sentences.size(), 3u);
+    for (const std::string& sentence : traced.sentences)
+        EXPECT_TRUE(sentence.find("leads outside") != std::string::npos ||
+                    sentence.find("backslash") != std::string::npos)
+            << sentence;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache.dir.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+
+    HH_AKLINK outside = keywordLink(L"outside", TRUE);
+    Traced again;
+    EXPECT_EQ(
+        HtmlHelpW(window, links.c_str(), HH_KEYWORD_LOOKUP, reinterpret_cast<DWORD_PTR>(&outside)),
+        nullptr);
+    ASSERT_EQ(again.sentences.size(), 1u);
+    EXPECT_NE(again.sentences[0].find("\"../../outside.htm\" leads outside"), std::string::npos);
+}
+
 // An environment variable set while it lives.
 struct Variable {
     Variable(const char* name, const std::string& value) : name(name) {
