@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -118,6 +120,13 @@ TEST(HtmlHelp, EachRequestShowsItsPageInTheWindowOfItsType) {
         EXPECT_EQ(topic.page.substr(topic.page.size() - test.page.size()), test.page);
         EXPECT_TRUE(traced.sentences.empty()) << traced.sentences[0];
     }
+}
+
+TEST(HtmlHelp, TheContainerLibraryIsLoadedOnlyByTheFirstHelpRequest) {
+    auto loaded = [] { return dlopen("libmspack.so.0", RTLD_NOW | RTLD_NOLOAD) != nullptr; };
+    EXPECT_FALSE(loaded());
+    HtmlHelpW(nullptr, wide(kHelp + "EngDesk.chm").c_str(), HH_DISPLAY_TOPIC, 0);
+    EXPECT_TRUE(loaded());
 }
 
 TEST(HtmlHelp, ThePageAndWhatItRefersToAreExtractedBelowTheCache) {
