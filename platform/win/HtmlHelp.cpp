@@ -54,7 +54,8 @@ bool readRequest(LPCWSTR file, UINT command, DWORD_PTR data, help_viewer::Reques
     std::wstring name = file;
     std::size_t suffix = name.find(L'>');
     if (suffix != std::wstring::npos) {
-        request.windowType = win_model::utf8(name.substr(suffix + 1));
+        // ">" alone names no window type: the file's default window.
+        if (suffix + 1 < name.size()) request.windowType = win_model::utf8(name.substr(suffix + 1));
         name.erase(suffix);
     }
     std::size_t topic = name.find(L"::");

@@ -81,6 +81,8 @@ TEST(HtmlHelp, EachRequestShowsItsPageInTheWindowOfItsType) {
         {"EngDesk.chm>main", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"Welcome to EngDesk",
          "/start.htm"},
         {"EngDesk.chm", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"Welcome to EngDesk", "/start.htm"},
+        {"EngDeskErrors.chm>", HH_DISPLAY_TOPIC, 0, L"EngDesk System Errors", L"System errors",
+         "/errors.htm"},
         {"EngDesk.chm::/topics/loads.htm>main", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"Load cases",
          "/topics/loads.htm"},
         {"EngDesk.chm::topics/loads.htm#top", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"Load cases",
