@@ -96,6 +96,9 @@ TEST(HtmlHelp, EachRequestShowsItsPageInTheWindowOfItsType) {
          "/topics/spans.htm"},
         {"EngDesk.chm>main", HH_HELP_CONTEXT, 0x2712, L"EngDesk Help", L"Load cases",
          "/topics/loads.htm"},
+        // A map of another file, compiled with other options.
+        {"ProjectErrors.chm", HH_HELP_CONTEXT, 4711, L"Project Errors",
+         L"0004711: a beam has no supports", "/errors/0004711.htm"},
         {"EngDesk.chm", HH_KEYWORD_LOOKUP, data(loads), L"EngDesk Help", L"Load cases",
          "/topics/loads.htm"},
         {"EngDesk.chm", HH_KEYWORD_LOOKUP, data(second), L"EngDesk Help", L"Span length",
