@@ -104,7 +104,7 @@ TEST(HtmlHelp, EachRequestShowsItsPageInTheWindowOfItsType) {
         {"EngDesk.chm", HH_KEYWORD_LOOKUP, data(second), L"EngDesk Help", L"Span length",
          "/topics/spans.htm"},
         {"EngDesk.chm", HH_KEYWORD_LOOKUP, data(missing), L"EngDesk Help", L"Index",
-         "/EngDesk.hhk"},
+         "/EngDesk.hhk.html"},
         {"ProjectErrors.chm", HH_KEYWORD_LOOKUP, data(entity), L"Project Errors",
          L"0004712: a column has no section", "/errors/0004712.htm"},
         {"EngDeskErrors.chm", HH_KEYWORD_LOOKUP, data(systemError), L"EngDesk System Errors",
@@ -147,6 +147,22 @@ TEST(HtmlHelp, ThePageAndWhatItRefersToAreExtractedBelowTheCache) {
     EXPECT_NE(TempDir::read(topic.page).find("distance between two supports"), std::string::npos);
     EXPECT_EQ(TempDir::read(folder + "/style.css"), "body { font-family: sans-serif; }\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/start.htm"));
+}
+
+TEST(HtmlHelp, AKeywordNotFoundShowsTheIndexWithItsTopicsWhenAsked) {
+    OwnCache cache;
+    HH_AKLINK missing = keywordLink(L"no such keyword", TRUE);
+    HWND window = HtmlHelpW(nullptr, wide(kHelp + "ProjectErrors.chm").c_str(), HH_KEYWORD_LOOKUP,
+                            reinterpret_cast<DWORD_PTR>(&missing));
+    HtmlHelpTopic topic;
+    ASSERT_TRUE(GetHtmlHelpTopic(window, topic));
+    EXPECT_EQ(topic.title, L"Index");
+    std::string page = TempDir::read(topic.page);
+    EXPECT_NE(page.find("<li><a href=\"errors/0004712.htm\">beam &amp; column</a></li>"),
+              std::string::npos)
+        << page;
+    std::string folder = topic.page.substr(0, topic.page.rfind('/'));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/errors/0004711.htm"));
 }
 
 TEST(HtmlHelp, OneWindowPerWindowTypeIsReused) {

@@ -113,24 +113,71 @@ class HelpFile {
     std::vector<help_file::WindowType> m_windows;
 };
 
-// The page's name and its title when it has none of its own.
+// The page's name, its title when it has none of its own, and its bytes when they are not the
+// container's.
 struct Topic {
     std::string name;
     std::string title;
+    std::optional<std::string> page;
 };
+
+std::string escapedHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The index as a page beside the index file: each keyword whose topic is there, linked to it.
+Topic indexPage(const HelpFile& help, const std::string& index) {
+    std::string name = help.page(index);
+    std::string up;
+    for (std::size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
+        up += "../";
+    std::string page = "<html><head><title>Index</title></head><body><h1>Index</h1><ul>\n";
+    for (const help_file::Keyword& keyword : help_file::readSiteMap(help.entry(name))) {
+        std::optional<std::string> topic;
+        try {
+            topic = help_file::resolve(keyword.topic);
+        } catch (const std::runtime_error&) {
+            continue;  // a name that leads outside links nowhere
+        }
+        if (!topic || !help.has(*topic)) continue;
+        page += "<li><a href=\"" + escapedHtml(up + topic->substr(1)) + "\">" +
+                escapedHtml(keyword.name) + "</a></li>\n";
+    }
+    return {name + ".html", "Index", page + "</ul></body></html>\n"};
+}
 
 Topic topicOf(const HelpFile& help, const help_file::WindowType& window, const Request& request) {
     switch (request.kind) {
         case Kind::context:
-            return {help.page(help.contextTopic(request.contextId)), ""};
+            return {help.page(help.contextTopic(request.contextId)), "", std::nullopt};
         case Kind::keyword: {
             if (window.index.empty()) throw NotShown(help.file() + " has no index");
             if (auto topic = help.keywordTopic(window.index, request.keywords))
-                return {help.page(*topic), ""};
+                return {help.page(*topic), "", std::nullopt};
             if (!request.indexOnFail)
                 throw NotShown(help.file() + ": its index has no keyword \"" + request.keywords +
                                "\"");
-            return {help.page(window.index), "Index"};
+            return indexPage(help, window.index);
         }
         case Kind::topic:
         case Kind::search:
@@ -138,13 +185,13 @@ Topic topicOf(const HelpFile& help, const help_file::WindowType& window, const R
     }
     std::string topic = request.topic ? *request.topic : window.defaultTopic;
     if (topic.empty()) throw NotShown(help.file() + " names no default topic");
-    return {help.page(topic), ""};
+    return {help.page(topic), "", std::nullopt};
 }
 
 // The page and what it refers to, in the cache; refusals become notes.
-std::string extract(const HelpFile& help, const std::string& name, Shown& shown) {
+std::string extract(const HelpFile& help, const std::string& name, const std::string& bytes,
+                    Shown& shown) {
     std::string folder = help_cache::folderFor(help.file());
-    std::string bytes = help.entry(name);
     std::string path = help_cache::store(folder, name, bytes);
     std::vector<std::string> refused;
     for (const std::string& reference : help_file::pageReferences(bytes, name, refused)) {
@@ -163,8 +210,9 @@ void show(const Request& request, Shown& shown) {
     HelpFile help(request.file);
     help_file::WindowType window = help.windowType(request.windowType);
     Topic topic = topicOf(help, window, request);
-    shown.page = extract(help, topic.name, shown);
-    std::string title = help_file::pageTitle(help.entry(topic.name));
+    std::string page = topic.page ? *topic.page : help.entry(topic.name);
+    shown.page = extract(help, topic.name, page, shown);
+    std::string title = help_file::pageTitle(page);
     shown.title = !topic.title.empty() ? topic.title
                   : !title.empty()     ? title
                                        : topic.name.substr(1);
