@@ -87,6 +87,9 @@ TEST(HtmlHelp, EachRequestShowsItsPageInTheWindowOfItsType) {
          "/topics/loads.htm"},
         {"EngDesk.chm::topics/loads.htm#top", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"Load cases",
          "/topics/loads.htm"},
+        // A page without a title of its own has the name the contents give it.
+        {"EngDesk.chm::/topics/supports.htm", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"Supports",
+         "/topics/supports.htm"},
         // A window type that a file opened before defined.
         {"EngDeskErrors.chm>MAIN", HH_DISPLAY_TOPIC, 0, L"EngDesk Help", L"System errors",
          "/errors.htm"},

@@ -48,7 +48,7 @@ System readSystem(const std::string& bytes);
 std::vector<WindowType> readWindows(const std::string& windows, const std::string& strings);
 std::map<std::uint32_t, std::string> readContextMap(const std::string& map,
                                                     const std::string& strings);
-// The keywords of a site map (the index), each with the first topic it names.
+// The entries of a site map (the index, the contents), each with the first topic it names.
 std::vector<Keyword> readSiteMap(const std::string& text);
 
 // A name inside the container for a reference made from the entry "from": "/a/b.htm" for

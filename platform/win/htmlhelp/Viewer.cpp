@@ -65,6 +65,7 @@ class HelpFile {
         if (type.caption.empty()) type.caption = m_system.title;
         if (type.defaultTopic.empty()) type.defaultTopic = m_system.defaultTopic;
         if (type.index.empty()) type.index = m_system.index;
+        if (type.contents.empty()) type.contents = m_system.contents;
         return type;
     }
 
@@ -206,6 +207,25 @@ std::string extract(const HelpFile& help, const std::string& name, const std::st
     return path;
 }
 
+// The name the contents give the page; empty when they give none or cannot be read.
+std::string contentsTitle(const HelpFile& help, const std::string& contents,
+                          const std::string& name) {
+    std::vector<help_file::Keyword> entries;
+    try {
+        if (!contents.empty()) entries = help_file::readSiteMap(help.entry(help.page(contents)));
+    } catch (const std::runtime_error&) {
+        return std::string();
+    }
+    for (const help_file::Keyword& entry : entries) {
+        try {
+            if (help_file::resolve(entry.topic) == name) return entry.name;
+        } catch (const std::runtime_error&) {
+            // a name that leads outside names no page of the file
+        }
+    }
+    return std::string();
+}
+
 void show(const Request& request, Shown& shown) {
     HelpFile help(request.file);
     help_file::WindowType window = help.windowType(request.windowType);
@@ -213,6 +233,7 @@ void show(const Request& request, Shown& shown) {
     std::string page = topic.page ? *topic.page : help.entry(topic.name);
     shown.page = extract(help, topic.name, page, shown);
     std::string title = help_file::pageTitle(page);
+    if (title.empty()) title = contentsTitle(help, window.contents, topic.name);
     shown.title = !topic.title.empty() ? topic.title
                   : !title.empty()     ? title
                                        : topic.name.substr(1);
