@@ -135,7 +135,6 @@ HWND HelpCalls::htmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data
     ZString fileName(file);
     HWND window = m_previousHtmlHelp(caller, file, command, data);
     m_lastFile = fileOnly(fileName);
-    m_anyCall = true;
     m_lastWindow = window;
     m_report("HtmlHelpW(caller " + windowName(caller) + ", file " + quoted(fileName) + ", " +
              commandName(command) + ", data " + dataOf(command, data) +

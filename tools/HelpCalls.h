@@ -23,8 +23,7 @@ class HelpCalls {
 
     // The file of the last HTML Help call, without the window type; empty when there was none.
     const ZString& lastFile() const { return m_lastFile; }
-    // Whether there was an HTML Help call, and what the last one returned.
-    bool anyCall() const { return m_anyCall; }
+    // What the last HTML Help call returned; null when there was none.
     HWND lastWindow() const { return m_lastWindow; }
 
     // "none", or the window's text in quotes.
@@ -42,7 +41,6 @@ class HelpCalls {
     AnswerBox m_answerBox;
     ZString m_lastFile;
     std::vector<std::string> m_traced;
-    bool m_anyCall = false;
     HWND m_lastWindow = nullptr;
     // The handlers these replace; HTML Help's goes on doing the work.
     HtmlHelpHandler m_previousHtmlHelp;

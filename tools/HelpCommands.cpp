@@ -103,7 +103,7 @@ int runRequest(const HelpOptions& options, Request request) {
                         });
         outcome.window = request();
         HtmlHelpTopic topic;
-        if (calls.anyCall() && calls.lastWindow() && GetHtmlHelpTopic(calls.lastWindow(), topic))
+        if (calls.lastWindow() && GetHtmlHelpTopic(calls.lastWindow(), topic))
             outcome.topic = topic;
     }
     if (options.json)
