@@ -85,8 +85,8 @@ std::string printableWithTabs(const ZString& line) {
 
 }  // namespace
 
-HelpCalls::HelpCalls(Report report, AnswerBox answerBox)
-    : m_report(std::move(report)), m_answerBox(std::move(answerBox)) {
+HelpCalls::HelpCalls(Report report, AnswerBox answerBox, Pages pages)
+    : m_report(std::move(report)), m_answerBox(std::move(answerBox)), m_pages(pages) {
     // The handler in place, the one HTML Help has in the host, goes on doing the work.
     m_previousHtmlHelp =
         SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
@@ -133,7 +133,8 @@ int HelpCalls::askOnTerminal(UINT type) {
 
 HWND HelpCalls::htmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
     ZString fileName(file);
-    HWND window = m_previousHtmlHelp(caller, file, command, data);
+    HWND window =
+        m_pages == Pages::shown ? m_previousHtmlHelp(caller, file, command, data) : nullptr;
     m_lastFile = fileOnly(fileName);
     m_lastWindow = window;
     m_report("HtmlHelpW(caller " + windowName(caller) + ", file " + quoted(fileName) + ", " +

@@ -8,15 +8,18 @@
 #include "ZString.h"
 
 // The HTML Help calls and message boxes of the help requests made while it lives: each is told
-// as one line of text, then HTML Help does what it does for the host (it reads the help file and
-// shows the page) and a box is answered by answerBox. What HTML Help traces is told as a line
-// "HTML Help: SENTENCE".
+// as one line of text, and a box is answered by answerBox. With Pages::shown, HTML Help then does
+// what it does for the host (it reads the help file and shows the page) and what it traces is
+// told as a line "HTML Help: SENTENCE"; with Pages::notShown, for a caller that only wants to know
+// which files the requests name, no help file is read and each call is answered with null.
 class HelpCalls {
   public:
     using Report = std::function<void(const std::string& line)>;
     using AnswerBox = std::function<int(const ZString& text, UINT type)>;
 
-    HelpCalls(Report report, AnswerBox answerBox);
+    enum class Pages { shown, notShown };
+
+    HelpCalls(Report report, AnswerBox answerBox, Pages pages = Pages::notShown);
     HelpCalls(const HelpCalls&) = delete;
     HelpCalls& operator=(const HelpCalls&) = delete;
     ~HelpCalls();
@@ -39,6 +42,7 @@ class HelpCalls {
 
     Report m_report;
     AnswerBox m_answerBox;
+    Pages m_pages;
     ZString m_lastFile;
     std::vector<std::string> m_traced;
     HWND m_lastWindow = nullptr;

@@ -100,7 +100,8 @@ int runRequest(const HelpOptions& options, Request request) {
                         [&](const ZString&, UINT type) {
                             std::fflush(stdout);
                             return HelpCalls::askOnTerminal(type);
-                        });
+                        },
+                        HelpCalls::Pages::shown);
         outcome.window = request();
         HtmlHelpTopic topic;
         if (calls.lastWindow() && GetHtmlHelpTopic(calls.lastWindow(), topic))

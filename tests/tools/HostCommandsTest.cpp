@@ -313,6 +313,19 @@ TEST(HostCommandsTest, EachHelpRequestOnTheSamplesShowsItsPage) {
     }
 }
 
+TEST(HostCommandsTest, ShowNamesTheHelpFilesWithoutReadingThem) {
+    TempDir cache;
+    std::string line = "XDG_CACHE_HOME='" + cache.path().string() + "' \"$NKHOST\" --station '" +
+                       kSamples + "/station.xml' --user '" + kSamples + "/user.xml' ";
+    ProgramResult show = runShell(line + "show help");
+    EXPECT_EQ(show.exitStatus, 0) << show.err;
+    EXPECT_NE(show.out.find("help/ProjectErrors.chm"), std::string::npos) << show.out;
+    EXPECT_TRUE(std::filesystem::is_empty(cache.path()));
+    ProgramResult help = runShell(line + "help main");
+    EXPECT_EQ(help.exitStatus, 0) << help.out;
+    EXPECT_FALSE(std::filesystem::is_empty(cache.path()));
+}
+
 TEST(HostCommandsTest, ARequestWhoseOwnCallShowsNothingSaysSoAndFails) {
     struct Case {
         std::vector<std::string> arguments;
