@@ -31,21 +31,21 @@ foreach(library ${NK_PACKAGE_LIBRARIES})
         INSTALL_RPATH "$ORIGIN")
     target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
-set_target_properties(NKToolsRes PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(NKToolsRes htmlhelp PROPERTIES INSTALL_RPATH "$ORIGIN")
 target_compile_features(NKTools INTERFACE cxx_std_17)
 # A host binds its imports at load time too, as every binary of the project does.
 target_link_options(NKTools INTERFACE $<INSTALL_INTERFACE:LINKER:-z,now>)
 
 install(TARGETS ${NK_PACKAGE_LIBRARIES} EXPORT NKToolsTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS NKToolsRes LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS NKToolsRes htmlhelp LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT NKToolsTargets NAMESPACE NKTools:: DESTINATION ${NK_INSTALL_CMAKEDIR})
 
 # Public headers: those of the platform layer a host programs against (not the store's file
 # format or the test hooks), and the library's exported classes and interfaces.
 set(NK_INTERNAL_PLATFORM_HEADERS
     SettingsBuilder.h SettingsChanges.h SettingsFile.h SettingsSave.h SettingsTree.h
-    ZSettingsFaultHook.h WinTestHooks.h WinTestHandlers.h)
+    ZSettingsFaultHook.h WinTestHooks.h WinTestHandlers.h HelpViewer.h)
 file(GLOB NK_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/*.h)
 foreach(header ${NK_PLATFORM_HEADERS})
     get_filename_component(name ${header} NAME)

@@ -85,8 +85,8 @@ std::string printableWithTabs(const ZString& line) {
 
 }  // namespace
 
-HelpCalls::HelpCalls(Report report, AnswerBox answerBox)
-    : m_report(std::move(report)), m_answerBox(std::move(answerBox)) {
+HelpCalls::HelpCalls(Report report, AnswerBox answerBox, Pages pages)
+    : m_report(std::move(report)), m_answerBox(std::move(answerBox)), m_pages(pages) {
     // The handler in place, the one HTML Help has in the host, goes on doing the work.
     m_previousHtmlHelp =
         SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
@@ -96,9 +96,12 @@ HelpCalls::HelpCalls(Report report, AnswerBox answerBox)
         [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
             return messageBox(owner, text, caption, type);
         });
+    m_previousTrace = SetHtmlHelpTraceHandler(
+        [this](const std::string& sentence) { m_traced.push_back(sentence); });
 }
 
 HelpCalls::~HelpCalls() {
+    SetHtmlHelpTraceHandler(std::move(m_previousTrace));
     SetMessageBoxHandler(std::move(m_previousBox));
     SetHtmlHelpHandler(std::move(m_previousHtmlHelp));
 }
@@ -130,11 +133,17 @@ int HelpCalls::askOnTerminal(UINT type) {
 
 HWND HelpCalls::htmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
     ZString fileName(file);
-    HWND window = m_previousHtmlHelp(caller, file, command, data);
+    HWND window =
+        m_pages == Pages::shown ? m_previousHtmlHelp(caller, file, command, data) : nullptr;
     m_lastFile = fileOnly(fileName);
+    m_lastWindow = window;
     m_report("HtmlHelpW(caller " + windowName(caller) + ", file " + quoted(fileName) + ", " +
              commandName(command) + ", data " + dataOf(command, data) +
              ") = " + windowName(window));
+    // What HTML Help traced while it worked, after the call it belongs to.
+    for (const std::string& sentence : m_traced)
+        m_report("HTML Help: " + printable(ZString::fromFileName(sentence)));
+    m_traced.clear();
     return window;
 }
 

@@ -2,25 +2,32 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "WinHandlers.h"
 #include "ZString.h"
 
 // The HTML Help calls and message boxes of the help requests made while it lives: each is told
-// as one line of text, then HTML Help does what it does for the host (it opens a file only when
-// the file exists) and a box is answered by answerBox.
+// as one line of text, and a box is answered by answerBox. With Pages::shown, HTML Help then does
+// what it does for the host (it reads the help file and shows the page) and what it traces is
+// told as a line "HTML Help: SENTENCE"; with Pages::notShown, for a caller that only wants to know
+// which files the requests name, no help file is read and each call is answered with null.
 class HelpCalls {
   public:
     using Report = std::function<void(const std::string& line)>;
     using AnswerBox = std::function<int(const ZString& text, UINT type)>;
 
-    HelpCalls(Report report, AnswerBox answerBox);
+    enum class Pages { shown, notShown };
+
+    HelpCalls(Report report, AnswerBox answerBox, Pages pages = Pages::notShown);
     HelpCalls(const HelpCalls&) = delete;
     HelpCalls& operator=(const HelpCalls&) = delete;
     ~HelpCalls();
 
     // The file of the last HTML Help call, without the window type; empty when there was none.
     const ZString& lastFile() const { return m_lastFile; }
+    // What the last HTML Help call returned; null when there was none.
+    HWND lastWindow() const { return m_lastWindow; }
 
     // "none", or the window's text in quotes.
     static std::string windowName(HWND window);
@@ -35,8 +42,12 @@ class HelpCalls {
 
     Report m_report;
     AnswerBox m_answerBox;
+    Pages m_pages;
     ZString m_lastFile;
+    std::vector<std::string> m_traced;
+    HWND m_lastWindow = nullptr;
     // The handlers these replace; HTML Help's goes on doing the work.
     HtmlHelpHandler m_previousHtmlHelp;
     MessageBoxHandler m_previousBox;
+    HtmlHelpTraceHandler m_previousTrace;
 };

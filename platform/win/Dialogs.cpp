@@ -48,32 +48,13 @@ int askOnTerminal(HWND, const std::wstring& text, const std::wstring& caption, U
     return fallback;
 }
 
-HWND openIfPresent(HWND, LPCWSTR file, UINT, DWORD_PTR) {
-    static NeverDestroyed<std::map<std::wstring, HWND>> windows;
-    auto& windowsByType = windows.get();
-    if (!file) return nullptr;
-    std::wstring name = file, type;
-    std::size_t suffix = name.find(L'>');
-    if (suffix != std::wstring::npos) {
-        type = name.substr(suffix + 1);
-        name.erase(suffix);
-    }
-    std::size_t topic = name.find(L"::");
-    if (topic != std::wstring::npos) name.erase(topic);
-    if (!win_model::isFile(win_model::fileName(name))) return nullptr;
-    HWND& window = windowsByType[type];
-    if (!IsWindow(window))
-        window = win_model::createWindow(L"HTML Help " + type, nullptr, true, nullptr);
-    return window;
-}
-
 MessageBoxHandler& messageBoxHandler() {
     static NeverDestroyed<MessageBoxHandler> handler(askOnTerminal);
     return handler.get();
 }
 
 HtmlHelpHandler& htmlHelpHandler() {
-    static NeverDestroyed<HtmlHelpHandler> handler(openIfPresent);
+    static NeverDestroyed<HtmlHelpHandler> handler(win_model::viewHelp);
     return handler.get();
 }
 
@@ -112,7 +93,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler) {
-    return replace(htmlHelpHandler(), std::move(handler), openIfPresent);
+    return replace(htmlHelpHandler(), std::move(handler), win_model::viewHelp);
 }
 
 SetFocusObserver SetSetFocusObserver(SetFocusObserver observer) {

@@ -40,15 +40,6 @@ HINSTANCE handleOf(Module* module) {
     return reinterpret_cast<HINSTANCE>(module);
 }
 
-std::string platformDirectory() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) || !info.dli_fname)
-        return std::string();
-    std::string path = info.dli_fname;
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // The shared library that a Windows-style name stands for.
 std::string sharedLibraryPath(std::wstring name) {
     std::replace(name.begin(), name.end(), L'\\', L'/');
@@ -59,7 +50,7 @@ std::string sharedLibraryPath(std::wstring name) {
     if (file.find(L'.') == std::wstring::npos) file += L".dll";
     if (endsWithNoCase(file, L".dll")) file = L"lib" + file.substr(0, file.size() - 4) + L".so";
     if (!directory.empty()) return win_model::fileName(directory + file);
-    std::string beside = platformDirectory() + "/" + win_model::fileName(file);
+    std::string beside = win_model::platformDirectory() + "/" + win_model::fileName(file);
     return win_model::isFile(beside) ? beside : win_model::fileName(file);
 }
 
@@ -91,6 +82,15 @@ Module* findByLibrary(void* library) {
 }
 
 }  // namespace
+
+std::string win_model::platformDirectory() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) || !info.dli_fname)
+        return std::string();
+    std::string path = info.dli_fname;
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 bool win_model::isFile(const std::string& path) {
     struct stat info {};

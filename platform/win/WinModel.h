@@ -19,10 +19,15 @@ CWnd* ownerOf(HWND window);
 void windowDestroyed(CWnd& owner);
 // Tells the installed SetFocus observer of a SetFocus call.
 void notifySetFocus(HWND window);
+// What HTML Help does when no handler is installed: the help viewer's answer.
+HWND viewHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 
 // Copies at most maxCount - 1 units of text and a NUL into buffer and returns the number copied,
 // as the Win32 text getters do; without a buffer or room (maxCount <= 0) it writes nothing.
 int copyText(std::wstring_view text, LPWSTR buffer, int maxCount);
+
+// The folder of the platform's own libraries; empty when it cannot be told.
+std::string platformDirectory();
 
 // Whether a regular file of that name exists.
 bool isFile(const std::string& path);

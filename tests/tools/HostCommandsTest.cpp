@@ -115,10 +115,11 @@ TEST(HostCommandsTest, AHelpFileWhoseNameIsNotUtf8IsOpened) {
     ProgramResult result = runProgram(
         onSamples(kSamples, {"--base", base.path().string(), "help", "topic", "Eng\xff"}));
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_NE(result.out.find("help/Eng\\xFF.chm>main\", HH_DISPLAY_TOPIC, data 0) = \"HTML Help "
-                              "main\""),
+    EXPECT_NE(result.out.find("help/Eng\\xFF.chm>main\", HH_DISPLAY_TOPIC, data 0) = \"EngDesk "
+                              "Help\""),
               std::string::npos)
         << result.out;
+    EXPECT_NE(result.out.find("Topic: \"Welcome to EngDesk\""), std::string::npos) << result.out;
 }
 
 TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
@@ -260,21 +261,115 @@ TEST(HostCommandsTest, RecentMenuShowsTheItemsInPlaceOfThePlaceholder) {
     EXPECT_TRUE(std::regex_match(rows[15], std::regex("11 +57665 +E&xit")));
 }
 
-TEST(HostCommandsTest, HelpRequestsShowTheirHtmlHelpCalls) {
+TEST(HostCommandsTest, HelpRequestsShowTheirHtmlHelpCallsThenThePage) {
     ProgramResult error = runProgram(onSamples(kSamples, {"help", "error", "S000101"}));
     ASSERT_EQ(error.exitStatus, 0) << error.err;
     std::vector<std::string> calls = lines(error.out);
-    ASSERT_EQ(calls.size(), 3u) << error.out;
+    ASSERT_EQ(calls.size(), 5u) << error.out;
     EXPECT_EQ(calls[0], "HtmlHelpW(caller none, file \"" + kSamples +
-                            "/help/EngDesk.chm>main\", HH_DISPLAY_TOPIC, data 0) = \"HTML Help "
-                            "main\"");
-    EXPECT_EQ(calls[1], "HtmlHelpW(caller \"HTML Help main\", file \"" + kSamples +
+                            "/help/EngDesk.chm>main\", HH_DISPLAY_TOPIC, data 0) = \"EngDesk "
+                            "Help\"");
+    EXPECT_EQ(calls[1], "HtmlHelpW(caller \"EngDesk Help\", file \"" + kSamples +
                             "/help/EngDeskErrors.chm\", HH_KEYWORD_LOOKUP, data keywords "
-                            "\"S000101\", index when not found) = \"HTML Help \"");
-    EXPECT_EQ(calls[2], "Help window: \"HTML Help main\"");
+                            "\"S000101\", index when not found) = \"EngDesk System Errors\"");
+    EXPECT_EQ(calls[2], "Help window: \"EngDesk Help\"");
+    EXPECT_EQ(calls[3], "Topic: \"S000101: the licence cannot be found\"");
+    ASSERT_EQ(calls[4].rfind("Page: /", 0), 0u) << calls[4];
+    std::string page = calls[4].substr(6);
+    EXPECT_EQ(page.substr(page.rfind('/')), "/S000101.htm");
+    EXPECT_NE(TempDir::read(page).find("Check the licence server."), std::string::npos);
+}
 
-    ProgramResult tooShort = runProgram(onSamples(kSamples, {"help", "error", "S0001"}));
-    EXPECT_EQ(tooShort.out, "Help window: none\n");
+TEST(HostCommandsTest, EachHelpRequestOnTheSamplesShowsItsPage) {
+    struct Case {
+        std::vector<std::string> request;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{"context", "0x2711"}, "Span length"},
+        {{"context", "10002"}, "Load cases"},
+        {{"keyword", "load cases"}, "Load cases"},
+        {{"keyword", "Beam & Column", "--file", "ProjectErrors"},
+         "0004712: a column has no section"},
+        {{"keyword", "no such keyword"}, "Index"},
+        {{"main"}, "Welcome to EngDesk"},
+        {{"main", "search"}, "Welcome to EngDesk"},
+        {{"topic", "EngDesk.chm::/topics/quickref.htm"}, "Quick reference"},
+        {{"topic", "ProjectErrors"}, "Project error numbers"},
+        {{"error", "0004711"}, "0004711: a beam has no supports"},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> arguments = test.request;
+        arguments.insert(arguments.begin(), "help");
+        arguments.push_back("--json");
+        ProgramResult result = runProgram(onSamples(kSamples, arguments));
+        EXPECT_EQ(result.exitStatus, 0) << test.request[0] << ": " << result.out << result.err;
+        nlohmann::json shown = nlohmann::json::parse(result.out);
+        EXPECT_EQ(shown["opened"], true) << result.out;
+        EXPECT_EQ(shown["title"], test.title) << result.out;
+        EXPECT_EQ(shown["window"], "EngDesk Help") << result.out;
+        EXPECT_TRUE(std::filesystem::is_regular_file(shown["page"].get<std::string>()))
+            << result.out;
+    }
+}
+
+TEST(HostCommandsTest, ShowNamesTheHelpFilesWithoutReadingThem) {
+    TempDir cache;
+    std::string line = "XDG_CACHE_HOME='" + cache.path().string() + "' \"$NKHOST\" --station '" +
+                       kSamples + "/station.xml' --user '" + kSamples + "/user.xml' ";
+    ProgramResult show = runShell(line + "show help");
+    EXPECT_EQ(show.exitStatus, 0) << show.err;
+    EXPECT_NE(show.out.find("help/ProjectErrors.chm"), std::string::npos) << show.out;
+    EXPECT_TRUE(std::filesystem::is_empty(cache.path()));
+    ProgramResult help = runShell(line + "help main");
+    EXPECT_EQ(help.exitStatus, 0) << help.out;
+    EXPECT_FALSE(std::filesystem::is_empty(cache.path()));
+}
+
+TEST(HostCommandsTest, ARequestWhoseOwnCallShowsNothingSaysSoAndFails) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string traced;
+    };
+    const Case cases[] = {
+        {onSamples(kSamples, {"help", "context", "0x9999"}), "the context id 0x9999 is not in"},
+        {onSamples(kSamples, {"help", "topic", "EngDesk.chm::/../../etc/passwd"}),
+         "leads outside the help file"},
+        {onSamples(kSamples, {"help", "error", "S0001"}), ""},
+        {onSamples(kSamples + "/broken", {"help", "error", "0004711"}),
+         "ProjectErrors.chm: its system entry is damaged"},
+    };
+    for (const Case& test : cases) {
+        ProgramResult result = runProgram(test.arguments);
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
+        std::vector<std::string> shown = lines(result.out);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Nothing opened.") << result.out;
+        if (!test.traced.empty()) {
+            EXPECT_NE(result.out.find("HTML Help: "), std::string::npos) << result.out;
+        }
+        EXPECT_NE(result.out.find(test.traced), std::string::npos) << result.out;
+    }
+}
+
+TEST(HostCommandsTest, InfoModeTwoReportsARequestThatHtmlHelpCouldNotShow) {
+    std::string user = TempDir::read(kSamples + "/user.xml");
+    user.replace(user.find("<value>0</value>"), 16, "<value>2</value>");
+    UserCopy copy(user);
+    for (const auto& [request, reported] :
+         {std::pair<std::vector<std::string>, bool>{{"context", "0x9999"}, true},
+          {{"context", "0x2711"}, false},
+          {{"keyword", "no such keyword"}, false},
+          {{"keyword", "S000101", "--file", "ProjectErrors"}, false}}) {
+        std::vector<std::string> arguments = request;
+        arguments.insert(arguments.begin(), "help");
+        ProgramResult result = runProgram(copy.with(arguments));
+        EXPECT_EQ(result.out.find("MessageBoxW(owner \"EngDesk Help\", caption \"HelpInfo\", "
+                                  "MB_OK)") != std::string::npos,
+                  reported)
+            << result.out;
+        EXPECT_EQ(result.exitStatus, reported ? 1 : 0) << result.out;
+    }
 }
 
 TEST(HostCommandsTest, InfoModeQuestionIsAskedOnTheTerminal) {
@@ -289,7 +384,7 @@ TEST(HostCommandsTest, InfoModeQuestionIsAskedOnTheTerminal) {
         EXPECT_NE(shown.find("Soll Online-Hilfe angezeigt werden?"), std::string::npos) << shown;
         EXPECT_NE(shown.find("Help ID: \t2711"), std::string::npos) << shown;
         program.type(answer + "\n");
-        EXPECT_EQ(program.finish(shown), 0);
+        EXPECT_EQ(program.finish(shown), opened ? 0 : 1);
         EXPECT_EQ(shown.find("HH_HELP_CONTEXT, data context 0x2711") != std::string::npos, opened)
             << shown;
     }

@@ -259,7 +259,7 @@ TEST(NkHostTest, CommandsThatOnlyReadUseTheBackupOfADamagedUserFileAndChangeNoFi
         {"show"},
         {"settings", "USER.SYSTEM.GUI.HELP"},
         {"menu-item", "ViewZoomIn"},
-        {"help", "main"},
+        {"--base", kSamples, "help", "main"},
         {"recent", "list"},
         {"recent", "menu"},
     };
