@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -8,8 +7,8 @@
 
 #include "NeverDestroyed.h"
 #include "WinApi.h"
+#include "WinHandlers.h"
 #include "WinModel.h"
-#include "WinTestHandlers.h"
 
 namespace {
 
@@ -71,15 +70,6 @@ Handler replace(Handler& current, Handler next, Default fallback) {
     return previous;
 }
 
-std::optional<std::wstring> copy(LPCWSTR text) {
-    return text ? std::optional<std::wstring>(text) : std::nullopt;
-}
-
-std::wstring workingDirectory() {
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? win_model::fromFileName(buffer) : std::wstring();
-}
-
 }  // namespace
 
 int DefaultMessageBoxAnswer(UINT type) {
@@ -116,55 +106,4 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 
 HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
     return htmlHelpHandler()(caller, file, command, data);
-}
-
-MessageBoxRecorder::MessageBoxRecorder()
-    : m_previous(SetMessageBoxHandler(
-          [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
-              calls.push_back({owner, text, caption, type});
-              if (answers.empty()) return DefaultMessageBoxAnswer(type);
-              int answer = answers.front();
-              answers.pop_front();
-              return answer;
-          })) {}
-
-MessageBoxRecorder::~MessageBoxRecorder() {
-    SetMessageBoxHandler(std::move(m_previous));
-}
-
-HtmlHelpRecorder::HtmlHelpRecorder()
-    : m_previous(
-          SetHtmlHelpHandler([this](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
-              Call call{caller,       copy(file),   command,           data,
-                        std::nullopt, std::nullopt, workingDirectory()};
-              if (command == HH_KEYWORD_LOOKUP && data) {
-                  const auto* link = reinterpret_cast<const HH_AKLINK*>(data);
-                  call.keywordLink = KeywordLink{link->cbStruct,          link->fReserved,
-                                                 copy(link->pszKeywords), copy(link->pszUrl),
-                                                 copy(link->pszMsgText),  copy(link->pszMsgTitle),
-                                                 copy(link->pszWindow),   link->fIndexOnFail};
-              }
-              if (command == HH_DISPLAY_SEARCH && data) {
-                  const auto* query = reinterpret_cast<const HH_FTS_QUERY*>(data);
-                  call.searchQuery = SearchQuery{
-                      query->cbStruct,   query->fUniCodeStrings, copy(query->pszSearchQuery),
-                      query->iProximity, query->fStemmedSearch,  query->fTitleOnly,
-                      query->fExecute,   copy(query->pszWindow)};
-              }
-              calls.push_back(std::move(call));
-              if (answers.empty()) return HWND(nullptr);
-              HWND answer = answers.front();
-              answers.pop_front();
-              return answer;
-          })) {}
-
-HtmlHelpRecorder::~HtmlHelpRecorder() {
-    SetHtmlHelpHandler(std::move(m_previous));
-}
-
-SetFocusRecorder::SetFocusRecorder()
-    : m_previous(SetSetFocusObserver([this](HWND window) { calls.push_back(window); })) {}
-
-SetFocusRecorder::~SetFocusRecorder() {
-    SetSetFocusObserver(std::move(m_previous));
 }

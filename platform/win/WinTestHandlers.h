@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "NkExport.h"
 #include "WinHandlers.h"
 
 // For tests: while alive, records every message box and answers as scripted (then with the
 // style's default button).
-class NK_EXPORT MessageBoxRecorder {
+class MessageBoxRecorder {
   public:
     struct Call {
         HWND owner;
@@ -33,7 +32,7 @@ class NK_EXPORT MessageBoxRecorder {
 
 // For tests: while alive, records every HTML Help call with copies of the records it points to,
 // and answers as scripted (then with null).
-class NK_EXPORT HtmlHelpRecorder {
+class HtmlHelpRecorder {
   public:
     struct KeywordLink {
         int cbStruct;
@@ -72,7 +71,7 @@ class NK_EXPORT HtmlHelpRecorder {
 };
 
 // For tests: while alive, records the window of every SetFocus call that succeeded.
-class NK_EXPORT SetFocusRecorder {
+class SetFocusRecorder {
   public:
     SetFocusRecorder();
     ~SetFocusRecorder();
