@@ -133,6 +133,8 @@ enum class Kept {
     OldOrPartOfNew,  // as before, or the written node cut short (isPartOfNew)
 };
 
+// A row of the sweep: the four fields every row gives, then those only some rows set, each by
+// its own name.
 struct Operation {
     const char* name;
     std::function<void()> setup;  // the store and the objects before the run
@@ -142,6 +144,19 @@ struct Operation {
     bool passesFailures = false;             // a store failure reaches the caller
     ZString writtenNode = ZString();         // for Kept::OldOrPartOfNew
     std::function<void()> again = nullptr;   // the later run without failures; else run
+
+    Operation passingFailures() && {
+        passesFailures = true;
+        return std::move(*this);
+    }
+    Operation writing(const ZString& node) && {
+        writtenNode = node;
+        return std::move(*this);
+    }
+    Operation runAgainWith(std::function<void()> laterRun) && {
+        again = std::move(laterRun);
+        return std::move(*this);
+    }
 };
 
 // A store failure armed before a run.
@@ -479,45 +494,46 @@ std::vector<Operation> FaultSweep::catalogueOperations() {
              categories->writeAll();
              EXPECT_EQ(ZSettingsFaultHook::operationCount(), 0u) << "unchanged after a read";
          }},
-        {"NkActionCategory::writeAll",
-         [categories] {
-             fillCatalogue();
-             categories->readAll(true);
-             categories->setCategory(L"Copy", L" ");
-             categories->setCategory(L"Zoom", L"View");
-         },
-         [categories] { categories->writeAll(); }, Kept::OldOrPartOfNew,
-         [categories](bool failed) {
-             if (failed) return;
-             ZSettingsFaultHook::reset();
-             categories->writeAll();
-             EXPECT_EQ(ZSettingsFaultHook::operationCount(), 0u) << "written once";
-         },
-         false, kCategoryNode},
+        Operation{"NkActionCategory::writeAll",
+                  [categories] {
+                      fillCatalogue();
+                      categories->readAll(true);
+                      categories->setCategory(L"Copy", L" ");
+                      categories->setCategory(L"Zoom", L"View");
+                  },
+                  [categories] { categories->writeAll(); }, Kept::OldOrPartOfNew,
+                  [categories](bool failed) {
+                      if (failed) return;
+                      ZSettingsFaultHook::reset();
+                      categories->writeAll();
+                      EXPECT_EQ(ZSettingsFaultHook::operationCount(), 0u) << "written once";
+                  }}
+            .writing(kCategoryNode),
         {"NKUsedActions::readAllUsedActions", freshUsedActions,
          [this] { result = used->readAllUsedActions(); }, Kept::Untouched,
          [this](bool failed) {
              EXPECT_EQ(result, !failed);
              expectCatalogueRead(failed);
          }},
-        {"NKUsedActions::init", freshUsedActions, [this] { used->init(); }, Kept::Untouched,
-         [this](bool failed) { expectCatalogueRead(failed); }, false, ZString(),
-         [this] {
-             used.emplace();
-             used->init();
-         }},
-        {"NKUsedActions::writeAllUsedActions",
-         [this] {
-             fillCatalogue();
-             used.emplace();
-             used->readAllUsedActions();
-             used->deleteIdAction(2);
-             used->deleteIdAction(3);
-             used->setIdAction(5, L"Five");
-             used->setIdAction(70000, L"Big");
-         },
-         [this] { result = used->writeAllUsedActions(); }, Kept::OldOrPartOfNew,
-         [this](bool failed) { EXPECT_EQ(result, !failed); }, false, kUsedActionNode},
+        Operation{"NKUsedActions::init", freshUsedActions, [this] { used->init(); },
+                  Kept::Untouched, [this](bool failed) { expectCatalogueRead(failed); }}
+            .runAgainWith([this] {
+                used.emplace();
+                used->init();
+            }),
+        Operation{"NKUsedActions::writeAllUsedActions",
+                  [this] {
+                      fillCatalogue();
+                      used.emplace();
+                      used->readAllUsedActions();
+                      used->deleteIdAction(2);
+                      used->deleteIdAction(3);
+                      used->setIdAction(5, L"Five");
+                      used->setIdAction(70000, L"Big");
+                  },
+                  [this] { result = used->writeAllUsedActions(); }, Kept::OldOrPartOfNew,
+                  [this](bool failed) { EXPECT_EQ(result, !failed); }}
+            .writing(kUsedActionNode),
     };
 }
 
@@ -655,7 +671,7 @@ std::vector<Operation> FaultSweep::helpOperations() {
         made->showErrorHelp(number, L"");
     };
     auto row = [&](const char* name, std::function<void()> run) {
-        return Operation{name, setup, std::move(run), Kept::Untouched, opened, true};
+        return Operation{name, setup, std::move(run), Kept::Untouched, opened}.passingFailures();
     };
     return {
         row("NKHelp::callHelp for a window",
@@ -675,12 +691,13 @@ std::vector<Operation> FaultSweep::helpOperations() {
 
 std::vector<Operation> FaultSweep::moduleOperations() {
     return {
-        {"NkMdiModule::baseInit reading the developer configuration",
-         [this] {
-             emptyStore();
-             module.emplace();
-         },
-         [this] { module->baseInit(); }, Kept::OldOrNew, [](bool) {}, true},
+        Operation{"NkMdiModule::baseInit reading the developer configuration",
+                  [this] {
+                      emptyStore();
+                      module.emplace();
+                  },
+                  [this] { module->baseInit(); }, Kept::OldOrNew, [](bool) {}}
+            .passingFailures(),
     };
 }
 
