@@ -134,5 +134,5 @@ BENCHMARK(BM_SetProjectOnAFullList);
 int main(int argc, char** argv) {
     return runWithRatios(argc, argv,
                          {{"BM_GetToolbarNames", "BM_SortByPrecomputedTitles", 1.5},
-                          {"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 3.0}});
+                          {"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 2.5}});
 }

@@ -31,8 +31,11 @@ char32_t codePointAt(const std::wstring& text, std::size_t& pos) {
     return utf16::codePointAt(text.data(), text.size(), pos);
 }
 
+// Simple case folding keeps ASCII within ASCII and changes only A to Z there, so ASCII needs no
+// look-up; beyond it ICU decides (the Kelvin sign folds to 'k', the long s to 's').
 char32_t folded(char32_t cp) {
-    return static_cast<char32_t>(u_foldCase(cp, U_FOLD_CASE_DEFAULT));
+    if (cp < 0x80) return cp - U'A' < 26 ? cp + (U'a' - U'A') : cp;
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
 }
 
 // Compares text[pos..] with pattern ignoring case; advances nothing.
@@ -129,8 +132,21 @@ ZString& ZString::operator+=(wchar_t unit) {
 int ZString::compareNoCase(const ZString& other) const {
     std::size_t a = 0, b = 0;
     while (a < size() && b < other.size()) {
-        char32_t left = folded(codePointAt(*this, a));
-        char32_t right = folded(codePointAt(other, b));
+        char32_t left = static_cast<char32_t>((*this)[a]), right = static_cast<char32_t>(other[b]);
+        // Equal units fold alike, unless they begin pairs that may still differ.
+        if (left == right && !utf16::isHighSurrogate(left)) {
+            ++a, ++b;
+            continue;
+        }
+        // Two ASCII units are two code points; anything else may be half of a pair.
+        if ((left | right) < 0x80) {
+            ++a, ++b;
+        } else {
+            left = codePointAt(*this, a);
+            right = codePointAt(other, b);
+        }
+        left = folded(left);
+        right = folded(right);
         if (left != right) return left < right ? -1 : 1;
     }
     if (a < size()) return 1;

@@ -1,6 +1,7 @@
 #include "ZString.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <clocale>
 #include <map>
@@ -179,6 +180,28 @@ TEST(ZString, CaseInsensitiveComparisonFoldsUnicode) {
     EXPECT_LT(ZString(L"abc").compareNoCase(L"ABD"), 0);
     EXPECT_GT(ZString(L"abcd").compareNoCase(L"ABC"), 0);
     EXPECT_NE(ZString(L"ON").compareNoCase(L"_ON_"), 0);
+}
+
+// ASCII folds without ICU: every pair of these code points (all of ASCII, and those beyond it that
+// fold into it, next to it or across the surrogates) compares as ICU's simple folding orders them.
+TEST(ZString, CaseInsensitiveComparisonOfAsciiAgreesWithUnicodeFolding) {
+    std::vector<char32_t> points;
+    for (char32_t cp = 0x01; cp < 0x80; ++cp) points.push_back(cp);
+    for (char32_t cp : {0x80, 0xB5, 0xC0, 0xC4, 0xDF, 0xE0, 0xE4, 0xFF, 0x130, 0x131, 0x17F, 0x212A,
+                        0x212B, 0xFFFD, 0x10400, 0x10428})
+        points.push_back(cp);
+    auto sign = [](long long difference) { return (difference > 0) - (difference < 0); };
+    for (char32_t a : points) {
+        for (char32_t b : points) {
+            ZString left = ZString(L"x") + ZString(std::wstring(1, wchar_t(a))) + L"y";
+            ZString right = ZString(L"X") + ZString(std::wstring(1, wchar_t(b))) + L"Y";
+            long long expected =
+                static_cast<long long>(u_foldCase(UChar32(a), U_FOLD_CASE_DEFAULT)) -
+                u_foldCase(UChar32(b), U_FOLD_CASE_DEFAULT);
+            ASSERT_EQ(sign(left.compareNoCase(right)), sign(expected))
+                << std::hex << "U+" << unsigned(a) << " against U+" << unsigned(b);
+        }
+    }
 }
 
 TEST(ZString, FindIgnoreCase) {
