@@ -252,6 +252,22 @@ TEST(ZString, CollatesInTheUsersLocale) {
     EXPECT_EQ(ZString(L"same").collate(L"same"), 0);
 }
 
+// Texts converted once for a sort compare as the texts do, across case, accents, digits, the empty
+// text and a character beyond the BMP, whether held as one element or as its pair.
+TEST(ZString, CollationTextsCompareAsTheirTexts) {
+    ZString wide(L"x");
+    wide.push_back(wchar_t(0x1F600));
+    const ZString texts[] = {L"",   L"apple", L"Apple",       L"\u00C4pfel", L"banana", L"B",
+                             L"10", L"9",     L"x\U0001F600", wide,          L"x",      L"same"};
+    for (const ZString& a : texts) {
+        for (const ZString& b : texts) {
+            int expected = a.collate(b), got = ZCollationText(a).collate(ZCollationText(b));
+            EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0))
+                << a.toUtf8() << " against " << b.toUtf8();
+        }
+    }
+}
+
 TEST(ZString, LoadsOnlyStringsThatHaveText) {
     HINSTANCE strings = LoadLibraryW(L"NkTestRes.dll");
     ASSERT_NE(strings, nullptr);
