@@ -404,8 +404,8 @@ std::vector<RatioReporter::Pair> ratios() {
 
 int main(int argc, char** argv) {
     int result = runWithRatios(argc, argv, ratios(),
-                               {{"BM_ReadSettings/100000", "bytes_per_setting", 250},
-                                {"BM_ReadSettings/1000000", "bytes_per_setting", 250}});
+                               {{"BM_ReadSettings/100000", "bytes_per_setting", 180},
+                                {"BM_ReadSettings/1000000", "bytes_per_setting", 180}});
     for (const std::string& file : madeFiles()) std::filesystem::remove(file);
     return result;
 }

@@ -117,18 +117,34 @@ std::size_t sliceOf(const char* data, std::size_t length, std::size_t limit) {
     return continues(data[slice]) ? limit : slice;
 }
 
-// Appends UTF-8 text as UTF-16 code units. Each slice is decoded once into a buffer on the stack
-// and copied whole, so that out grows once and never fills room it overwrites.
-void appendUtf8(Units& out, const char* data, std::size_t length) {
+// Gives UTF-8 text as UTF-16 code units to add, slice by slice. Each slice is decoded once into a
+// buffer on the stack and given whole, so that the output grows once per slice and never fills
+// room it overwrites.
+template <typename Add>
+void decodeUtf8Slices(const char* data, std::size_t length, Add add) {
     constexpr std::size_t kSlice = 256;
-    if (length > kSlice) out.reserve(out.size() + length);
     char16_t units[kSlice];
     while (length > 0) {
         std::size_t slice = sliceOf(data, length, kSlice);
-        out.append(units, static_cast<std::size_t>(decodeUtf8(data, slice, units) - units));
+        add(units, static_cast<std::size_t>(decodeUtf8(data, slice, units) - units));
         data += slice;
         length -= slice;
     }
+}
+
+// The output takes at most one unit per byte: a long text reserves that room once.
+void appendUtf8(Units& out, const char* data, std::size_t length) {
+    if (length > 256) out.reserve(out.size() + length);
+    decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
+        out.append(units, count);
+    });
+}
+
+void appendUtf8(settings_tree::Values& out, const char* data, std::size_t length) {
+    out.reserveMore(length);
+    decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
+        out.append(units, count);
+    });
 }
 
 bool appendHex(Units& out, const char* hex, std::size_t length) {
@@ -145,13 +161,9 @@ bool appendHex(Units& out, const char* hex, std::size_t length) {
     return true;
 }
 
-// The entry of a name in the tree. A long name is handed over rather than copied; a short one is
-// copied, so that the reused buffer keeps its room and the stored copy is no larger than it needs.
 template <typename Map>
-typename Map::mapped_type& entryOf(Map& map, Units& name) {
-    constexpr std::size_t kLongName = 256;
-    if (name.size() > kLongName) return settings_tree::entryOf(map, std::move(name));
-    return settings_tree::entryOf(map, std::as_const(name));
+typename Map::mapped_type& entryOf(Map& map, const Units& name) {
+    return settings_tree::entryOf(map, settings_tree::UnitsView(name));
 }
 
 const std::string kHexForm = " must be hex digits, four per code unit";
@@ -291,17 +303,18 @@ void TreeBuilder::endValue() {
 }
 
 void TreeBuilder::endValue16() {
+    m_hexUnits.clear();
+    if (!appendHex(m_hexUnits, m_hex.data(), m_hex.size())) return refuse(kValue16 + kHexForm);
     m_valueBegin = m_setting->values.beginValue();
-    if (!appendHex(m_setting->values.units(), m_hex.data(), m_hex.size()))
-        return refuse(kValue16 + kHexForm);
+    m_setting->values.append(m_hexUnits.data(), m_hexUnits.size());
     endValue();
 }
 
 void TreeBuilder::appendValueText(const char* data, std::size_t length) {
-    Units& units = m_setting->values.units();
-    if (units.size() - m_valueBegin + length > settings_tree::kMaxValueUnits)
+    settings_tree::Values& values = m_setting->values;
+    if (values.unitCount() - m_valueBegin + length > settings_tree::kMaxValueUnits)
         return refuse("value too long");
-    appendUtf8(units, data, length);
+    appendUtf8(values, data, length);
 }
 
 void TreeBuilder::text(const char* data, std::size_t length) {

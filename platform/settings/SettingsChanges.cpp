@@ -38,10 +38,15 @@ void keep(Units key, const Setting* current) {
     originals.emplace_hint(at, std::move(key), current ? Original(*current) : std::nullopt);
 }
 
+Units below(const Units& path, UnitsView name) {
+    Units key = path + u'.';
+    return key.append(name);
+}
+
 void keepAllBelow(const Units& path, const Node& node, bool recursive) {
-    for (const auto& [name, setting] : node.settings) keep(path + u'.' + name, &setting);
+    for (const auto& [name, setting] : node.settings) keep(below(path, name), &setting);
     if (!recursive) return;
-    for (const auto& [name, child] : node.nodes) keepAllBelow(path + u'.' + name, *child, true);
+    for (const auto& [name, child] : node.nodes) keepAllBelow(below(path, name), *child, true);
 }
 
 // The keys below path: from "path." up to, not including, "path/" ('/' follows '.').
