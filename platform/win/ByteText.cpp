@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#define NK_BYTE_TEXT_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace byte_text {
 
@@ -90,7 +94,8 @@ void getUtf16Step(const std::uint8_t* bytes, wchar_t* units) {
     _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(read, _mm_setzero_si128()));
 }
 
-void putPairsStep(const std::uint8_t* bytes, wchar_t* text) {
+// The sixteen characters of eight pairs, one byte each.
+__m128i pairCharacters(const std::uint8_t* bytes) {
     __m128i value = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
     __m128i nibble = _mm_set1_epi8(0x0F);
     __m128i digits = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(value, 4), nibble),
@@ -99,8 +104,11 @@ void putPairsStep(const std::uint8_t* bytes, wchar_t* text) {
         _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
     __m128i written = _mm_add_epi8(_mm_add_epi8(digits, _mm_set1_epi8('0')), letters);
     __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(digits, _mm_setzero_si128()), firstOfPairs());
-    written =
-        _mm_or_si128(_mm_andnot_si128(blank, written), _mm_and_si128(blank, _mm_set1_epi8(' ')));
+    return _mm_or_si128(_mm_andnot_si128(blank, written), _mm_and_si128(blank, _mm_set1_epi8(' ')));
+}
+
+void putPairsStep(const std::uint8_t* bytes, wchar_t* text) {
+    __m128i written = pairCharacters(bytes);
     __m128i zero = _mm_setzero_si128();
     __m128i low = _mm_unpacklo_epi8(written, zero), high = _mm_unpackhi_epi8(written, zero);
     auto* out = reinterpret_cast<__m128i*>(text);
@@ -110,14 +118,17 @@ void putPairsStep(const std::uint8_t* bytes, wchar_t* text) {
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
 }
 
-// Reads sixteen characters as eight written pairs; false, and nothing written, when one is in
-// another form.
-bool getPairsStep(const wchar_t* text, std::uint8_t* bytes) {
+// Sixteen characters as bytes; one outside 0 to 255 saturates to 0 or 255, neither a digit nor a
+// blank.
+__m128i packedCharacters(const wchar_t* text) {
     auto* in = reinterpret_cast<const __m128i*>(text);
-    // A character outside 0 to 255 saturates to 0 or 255: neither a digit nor a blank.
-    __m128i units =
-        _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
-                         _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+    return _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                            _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+}
+
+// Reads sixteen characters, packed, as eight written pairs; false, and nothing written, when one
+// is in another form.
+bool getPairsStep(__m128i units, std::uint8_t* bytes) {
     __m128i decimal = _mm_sub_epi8(units, _mm_set1_epi8('0'));
     __m128i isDecimal = _mm_cmpeq_epi8(_mm_min_epu8(decimal, _mm_set1_epi8(9)), decimal);
     __m128i letter = _mm_sub_epi8(_mm_or_si128(units, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
@@ -132,6 +143,45 @@ bool getPairsStep(const wchar_t* text, std::uint8_t* bytes) {
                                  _mm_srli_epi16(digits, 8));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(pairs, pairs));
     return true;
+}
+#endif
+
+#if defined(NK_BYTE_TEXT_AVX2)
+// The same steps with characters widened and narrowed 32 bytes at a time where the processor can.
+// They leave the last step to SSE2, so that both ways are tried on every machine.
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+__attribute__((target("avx2"))) std::size_t putPairsAvx2(const std::uint8_t* bytes,
+                                                         std::size_t count, wchar_t* text) {
+    std::size_t done = 0;
+    for (; done + 2 * kStep <= count; done += kStep) {
+        __m128i written = pairCharacters(bytes + done);
+        auto* out = reinterpret_cast<__m256i*>(text + 2 * done);
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(written));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(written, written)));
+    }
+    return done;
+}
+
+__attribute__((target("avx2"))) std::size_t getPairsAvx2(const wchar_t* text, std::size_t pairs,
+                                                         std::uint8_t* bytes) {
+    std::size_t done = 0;
+    for (; done + 2 * kStep <= pairs; done += kStep) {
+        auto* in = reinterpret_cast<const __m256i*>(text + 2 * done);
+        // Packing works in 128-bit halves: the permutation puts the four groups back in order.
+        __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)), 0xD8);
+        __m128i units =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        if (!getPairsStep(units, bytes + done)) break;
+    }
+    return done;
 }
 #endif
 
@@ -173,6 +223,9 @@ void getUtf16Le(const std::uint8_t* bytes, std::size_t count, wchar_t* units) {
 
 void putHexPairs(const std::uint8_t* bytes, std::size_t count, wchar_t* text) {
     std::size_t done = 0;
+#if defined(NK_BYTE_TEXT_AVX2)
+    if (hasAvx2()) done = putPairsAvx2(bytes, count, text);
+#endif
 #if defined(__SSE2__)
     for (; done + kStep <= count; done += kStep) putPairsStep(bytes + done, text + 2 * done);
 #endif
@@ -182,8 +235,12 @@ void putHexPairs(const std::uint8_t* bytes, std::size_t count, wchar_t* text) {
 
 std::size_t getHexPairs(const wchar_t* text, std::size_t pairs, std::uint8_t* bytes) {
     std::size_t done = 0;
+#if defined(NK_BYTE_TEXT_AVX2)
+    if (hasAvx2()) done = getPairsAvx2(text, pairs, bytes);
+#endif
 #if defined(__SSE2__)
-    while (done + kStep <= pairs && getPairsStep(text + 2 * done, bytes + done)) done += kStep;
+    while (done + kStep <= pairs && getPairsStep(packedCharacters(text + 2 * done), bytes + done))
+        done += kStep;
 #endif
     for (; done < pairs; ++done) {
         int byte = writtenPair(text[2 * done], text[2 * done + 1]);
