@@ -50,12 +50,26 @@ void keepAllBelow(const Units& path, const Node& node, bool recursive) {
 }
 
 // The keys below path: from "path." up to, not including, "path/" ('/' follows '.').
-std::pair<Originals::iterator, Originals::iterator> rangeBelow(std::wstring_view path) {
+std::pair<Originals::iterator, Originals::iterator> rangeBelow(UnitsView path) {
     auto& originals = record().originals;
     if (path.empty()) return {originals.begin(), originals.end()};
-    Units from = settings_tree::toUnits(path) + u'.';
-    Units to = settings_tree::toUnits(path) + u'/';
+    if (originals.empty()) return {originals.end(), originals.end()};
+    Units from = Units(path) + u'.';
+    Units to = Units(path) + u'/';
     return {originals.lower_bound(from), originals.lower_bound(to)};
+}
+
+std::pair<Originals::iterator, Originals::iterator> rangeBelow(std::wstring_view path) {
+    return rangeBelow(settings_tree::toUnits(path));
+}
+
+// A name as it is in the tree, without a round trip through ZString: a file's top-level node may
+// be as long as the file.
+void followUnits(UnitsView topLevelNode) {
+    if (topLevelNode.empty()) return;
+    record().followed.emplace(topLevelNode);
+    auto [from, to] = rangeBelow(topLevelNode);
+    record().originals.erase(from, to);
 }
 
 }  // namespace
@@ -77,13 +91,11 @@ void beforeClear(std::wstring_view path, const Node& node, bool recursive) {
 }
 
 void follow(const Node& fileRoot) {
-    for (const auto& entry : fileRoot.nodes) follow(settings_tree::toZString(entry.first));
+    for (const auto& entry : fileRoot.nodes) followUnits(entry.first);
 }
 
 void follow(std::wstring_view topLevelNode) {
-    if (topLevelNode.empty()) return;
-    record().followed.insert(settings_tree::toUnits(topLevelNode));
-    forgetBelow(topLevelNode);
+    followUnits(settings_tree::toUnits(topLevelNode));
 }
 
 void forgetBelow(std::wstring_view path) {

@@ -90,8 +90,7 @@ void take(Node& into, Node& saved, std::wstring_view nodePath) {
 
 void followSaved(std::wstring_view nodePath) {
     if (!nodePath.empty()) return settings_changes::follow(nodePath.substr(0, nodePath.find(L'.')));
-    for (const auto& entry : settings_tree::storeRoot().nodes)
-        settings_changes::follow(settings_tree::toZString(entry.first));
+    settings_changes::follow(settings_tree::storeRoot());
 }
 
 }  // namespace
