@@ -131,9 +131,17 @@ void readIntoStore(const std::string& file) {
     ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
 }
 
+// Each iteration finds the heap as BM_ReadSettings finds it: the file's settings just cleared
+// from the store, their blocks free for the next allocations.
 void BM_ExpatBareParse(benchmark::State& state) {
     const std::string& file = settingsFile(state);
-    for (auto _ : state) parseBare(file);
+    for (auto _ : state) {
+        state.PauseTiming();
+        readIntoStore(file);
+        clearStore();
+        state.ResumeTiming();
+        parseBare(file);
+    }
 }
 BENCHMARK(BM_ExpatBareParse)
     ->Unit(benchmark::kMillisecond)
@@ -385,7 +393,7 @@ std::vector<RatioReporter::Pair> ratios() {
     std::vector<RatioReporter::Pair> pairs;
     for (const char* size : {"1000", "10000", "100000", "1000000"})
         pairs.push_back({std::string("BM_ReadSettings/") + size,
-                         std::string("BM_ExpatBareParse/") + size, 1.5});
+                         std::string("BM_ExpatBareParse/") + size, 1.2});
     // Linear: the time per setting of the largest file beside that of the smallest.
     pairs.push_back({"BM_ReadSettings/1000000", "BM_ReadSettings/1000", 1.5, 1000});
     for (const char* token : {"0", "1"})
