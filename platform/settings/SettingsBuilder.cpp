@@ -120,9 +120,10 @@ std::size_t sliceOf(const char* data, std::size_t length, std::size_t limit) {
 // Gives UTF-8 text as UTF-16 code units to add, slice by slice. Each slice is decoded once into a
 // buffer on the stack and given whole, so that the output grows once per slice and never fills
 // room it overwrites.
+constexpr std::size_t kSlice = 256;
+
 template <typename Add>
 void decodeUtf8Slices(const char* data, std::size_t length, Add add) {
-    constexpr std::size_t kSlice = 256;
     char16_t units[kSlice];
     while (length > 0) {
         std::size_t slice = sliceOf(data, length, kSlice);
@@ -134,7 +135,7 @@ void decodeUtf8Slices(const char* data, std::size_t length, Add add) {
 
 // The output takes at most one unit per byte: a long text reserves that room once.
 void appendUtf8(Units& out, const char* data, std::size_t length) {
-    if (length > 256) out.reserve(out.size() + length);
+    if (length > kSlice) out.reserve(out.size() + length);
     decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
         out.append(units, count);
     });
@@ -159,11 +160,6 @@ bool appendHex(Units& out, const char* hex, std::size_t length) {
         out.push_back(static_cast<char16_t>(unit));
     }
     return true;
-}
-
-template <typename Map>
-typename Map::mapped_type& entryOf(Map& map, const Units& name) {
-    return settings_tree::entryOf(map, settings_tree::UnitsView(name));
 }
 
 const std::string kHexForm = " must be hex digits, four per code unit";
@@ -249,7 +245,8 @@ void TreeBuilder::startNode(const char** attributes) {
     // m_nodes holds the root, which is on no path, and the open nodes.
     if (m_nodes.size() > settings_tree::kMaxDepth)
         return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
-    std::unique_ptr<Node>& child = entryOf(m_nodes.back()->nodes, m_name);
+    std::unique_ptr<Node>& child =
+        settings_tree::entryOf(m_nodes.back()->nodes, settings_tree::UnitsView(m_name));
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
     m_open.push_back(Element::Node);
@@ -269,7 +266,8 @@ void TreeBuilder::startSetting(const char** attributes) {
     if (!type) return refuse("setting without a type");
     bool isUInt = is(type, "DS_UINT");
     if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
-    Setting& setting = entryOf(m_nodes.back()->settings, m_name);
+    Setting& setting =
+        settings_tree::entryOf(m_nodes.back()->settings, settings_tree::UnitsView(m_name));
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;

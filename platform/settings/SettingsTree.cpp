@@ -231,12 +231,11 @@ void Values::put(std::size_t index, UnitsView value) {
     if (offset == m_size) return push_back(value);
     std::size_t oldLength = lengthAt(offset), tail = offset + kLengthUnits + oldLength;
     std::size_t total = m_size - oldLength + value.size();
-    // The units after the value are kept aside, so that a value of any length fits.
-    Units after(units().substr(tail));
     reserve(total);
-    std::memcpy(data() + offset + kLengthUnits, value.data(), value.size() * sizeof(char16_t));
-    std::memcpy(data() + offset + kLengthUnits + value.size(), after.data(),
-                after.size() * sizeof(char16_t));
+    // The values after this one move to where its new end will be.
+    char16_t* at = data() + offset + kLengthUnits;
+    std::memmove(at + value.size(), at + oldLength, (m_size - tail) * sizeof(char16_t));
+    if (!value.empty()) std::memcpy(at, value.data(), value.size() * sizeof(char16_t));
     m_size = static_cast<std::uint32_t>(total);
     putLength(data(), offset, value.size());
 }
