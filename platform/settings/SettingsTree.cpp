@@ -116,20 +116,6 @@ Name& Name::operator=(Name other) noexcept {
     return *this;
 }
 
-Name::~Name() {
-    if (onHeap()) delete[] heap();
-}
-
-char16_t* Name::heap() const {
-    char16_t* units;
-    std::memcpy(&units, m_inline, sizeof units);
-    return units;
-}
-
-void Name::setHeap(char16_t* units) {
-    std::memcpy(m_inline, &units, sizeof units);
-}
-
 Values::Values(const Values& other) {
     *this = other;
 }

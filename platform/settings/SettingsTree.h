@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,9 @@ class Name {
     Name(const Name& other) : Name(other.view()) {}
     Name(Name&& other) noexcept;
     Name& operator=(Name other) noexcept;
-    ~Name();
+    ~Name() {
+        if (onHeap()) delete[] heap();
+    }
 
     UnitsView view() const { return UnitsView(onHeap() ? heap() : m_inline, m_size); }
     operator UnitsView() const { return view(); }
@@ -62,8 +65,12 @@ class Name {
     static constexpr std::size_t kInline = 10;
 
     bool onHeap() const { return m_size > kInline; }
-    char16_t* heap() const;
-    void setHeap(char16_t* units);
+    char16_t* heap() const {
+        char16_t* units;
+        std::memcpy(&units, m_inline, sizeof units);
+        return units;
+    }
+    void setHeap(char16_t* units) { std::memcpy(m_inline, &units, sizeof units); }
 
     // The units, or the address of the heap's, which no alignment of 8 would keep this small.
     char16_t m_inline[kInline] = {};
