@@ -17,7 +17,8 @@
 // same run: "ratio <name> / <baseline> = x (target <= y)" from the medians of the repetitions
 // (--benchmark_repetitions; the median aggregate when only aggregates are reported), with the
 // medians and, when each repetition was reported, their spread in seconds; then each watched
-// counter against its limit.
+// counter against its limit. A side that was not run, or whose run ended in an error, makes the
+// line say "missing" and why, so that a figure never vanishes unnoticed.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     // measured / baseline / scale: a scale other than 1 compares per-item times of sizes.
@@ -54,6 +55,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::vector<double> times;
         double reportedMedian = -1;
         benchmark::UserCounters counters;
+        std::string error;
     };
 
     static double seconds(const Run& run) {
@@ -61,8 +63,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     void record(const Run& run) {
-        if (run.error_occurred) return;
         Measured& measured = m_measured[run.run_name.str()];
+        if (run.error_occurred) {
+            measured.error = run.error_message;
+            return;
+        }
         if (run.run_type == Run::RT_Iteration) {
             measured.times.push_back(seconds(run));
             if (measured.counters.empty()) measured.counters = run.counters;
@@ -78,10 +83,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
     }
 
-    const Measured* find(const std::string& name) const {
+    // The measurements of a benchmark that ran without an error; else null and why not.
+    const Measured* find(const std::string& name, std::string& why) const {
         auto found = m_measured.find(name);
-        if (found == m_measured.end()) return nullptr;
-        if (found->second.reportedMedian < 0 && found->second.times.empty()) return nullptr;
+        if (found == m_measured.end()) {
+            why = name + " was not run";
+            return nullptr;
+        }
+        if (!found->second.error.empty()) {
+            why = name + " failed: " + found->second.error;
+            return nullptr;
+        }
+        if (found->second.reportedMedian < 0 && found->second.times.empty()) {
+            why = name + " reported no median";
+            return nullptr;
+        }
         return &found->second;
     }
 
@@ -104,24 +120,43 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return spread.empty() ? text : text + (" (" + spread + ")");
     }
 
+    static std::string targetText(double target) {
+        char text[48];
+        std::snprintf(text, sizeof text, " (target <= %.2f)", target);
+        return text;
+    }
+
     void printRatio(std::ostream& out, const Pair& pair) const {
-        const Measured* measured = find(pair.measured);
-        const Measured* baseline = find(pair.baseline);
-        if (!measured || !baseline) return;
-        double ratio = medianOf(*measured) / medianOf(*baseline) / pair.scale;
-        char text[96];
-        std::snprintf(text, sizeof text, " = %.2f (target <= %.2f)", ratio, pair.target);
         out << "ratio " << pair.measured << " / " << pair.baseline;
         if (pair.scale != 1) out << " / " << pair.scale;
-        out << text << (ratio <= pair.target ? "" : "  ** over target **") << "\n      medians "
+        std::string why;
+        const Measured* measured = find(pair.measured, why);
+        const Measured* baseline = measured ? find(pair.baseline, why) : nullptr;
+        if (!baseline) {
+            out << " = missing" << targetText(pair.target) << ": " << why << "\n";
+            return;
+        }
+        double ratio = medianOf(*measured) / medianOf(*baseline) / pair.scale;
+        char text[32];
+        std::snprintf(text, sizeof text, " = %.2f", ratio);
+        out << text << targetText(pair.target)
+            << (ratio <= pair.target ? "" : "  ** over target **") << "\n      medians "
             << describe(*measured) << " / " << describe(*baseline) << "\n";
     }
 
     void printLimit(std::ostream& out, const Limit& limit) const {
-        const Measured* measured = find(limit.benchmark);
-        if (!measured) return;
-        auto counter = measured->counters.find(limit.counter);
-        if (counter == measured->counters.end()) return;
+        std::string why;
+        const Measured* measured = find(limit.benchmark, why);
+        auto counter = measured ? measured->counters.find(limit.counter)
+                                : benchmark::UserCounters::const_iterator();
+        if (measured && counter == measured->counters.end())
+            why = limit.benchmark + " has no counter " + limit.counter;
+        if (!why.empty()) {
+            char text[64];
+            std::snprintf(text, sizeof text, " = missing (target <= %.1f): ", limit.limit);
+            out << limit.counter << " " << limit.benchmark << text << why << "\n";
+            return;
+        }
         double value = counter->second.value;
         char text[96];
         std::snprintf(text, sizeof text, " = %.1f (target <= %.1f)", value, limit.limit);

@@ -153,7 +153,5 @@ BENCHMARK(BM_ShowMenuItem)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return runWithRatios(argc, argv,
                          {{"BM_ReadAllUsedActions", "BM_ReadSameSettings", 2.0},
-                          {"BM_ReadAllUsedActions_median", "BM_ReadSameSettings_median", 2.0},
-                          {"BM_ShowMenuItem", "BM_MapLookupAndFindAction", 3.0},
-                          {"BM_ShowMenuItem_median", "BM_MapLookupAndFindAction_median", 3.0}});
+                          {"BM_ShowMenuItem", "BM_MapLookupAndFindAction", 3.0}});
 }

@@ -23,7 +23,7 @@ const ZString kMru(L"USER.SYSTEM.GUI.MRU");
 const ZString kLimit(L"USER.SYSTEM.GUI.LAST_PROJECTS_COUNT");
 
 struct TitledName {
-    ZString title;
+    ZCollationText title;
     ZString name;
 };
 
@@ -53,7 +53,7 @@ std::vector<TitledName> precomputedTitles(NKToolbarsSettings& settings) {
         settings.get(name, module, id, largeId);
         CString title;
         title.LoadString(id);
-        titled.push_back({ZString(title.str()), name});
+        titled.push_back({ZCollationText(title.str()), name});
     }
     return titled;
 }
@@ -133,8 +133,6 @@ BENCHMARK(BM_SetProjectOnAFullList);
 
 int main(int argc, char** argv) {
     return runWithRatios(argc, argv,
-                         {{"BM_GetToolbarNames", "BM_SortByPrecomputedTitles", 1.5},
-                          {"BM_GetToolbarNames_median", "BM_SortByPrecomputedTitles_median", 1.5},
-                          {"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 3.0},
-                          {"BM_SetProjectOnAFullList_median", "BM_BareStoreWrites_median", 3.0}});
+                         {{"BM_GetToolbarNames", "BM_SortByPrecomputedTitles", 1.2},
+                          {"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 2.5}});
 }

@@ -57,5 +57,5 @@ BENCHMARK(BM_EncryptDecrypt);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runWithRatios(argc, argv, {{"BM_EncryptDecrypt", "BM_NettleMd5Arcfour", 1.5}});
+    return runWithRatios(argc, argv, {{"BM_EncryptDecrypt", "BM_NettleMd5Arcfour", 1.3}});
 }

@@ -93,20 +93,32 @@ const char* tokenKind(const benchmark::State& state) {
     return state.range(0) == 0 ? "comment" : "attribute";
 }
 
+int openToRead(const std::string& file, std::size_t& size) {
+    int fd = ::open(file.c_str(), O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) throw std::runtime_error("cannot open " + file);
+    size = static_cast<std::size_t>(info.st_size);
+    return fd;
+}
+
+// The whole file with one read() into buffer, as the store reads it.
+void readInto(int fd, void* buffer, std::size_t size) {
+    ssize_t got = ::read(fd, buffer, size);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(size)) throw std::runtime_error("short read");
+}
+
 // The whole file read straight into Expat's buffer and parsed in one call, as the store does.
 void parseBare(const std::string& file) {
     XML_Parser parser = XML_ParserCreate("UTF-8");
     XML_SetElementHandler(
         parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
     XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-    int fd = ::open(file.c_str(), O_RDONLY);
-    struct stat info {};
-    fstat(fd, &info);
-    int size = static_cast<int>(info.st_size);
-    void* buffer = XML_GetBuffer(parser, size);
-    ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
-    ::close(fd);
-    if (got != size || XML_ParseBuffer(parser, size, XML_TRUE) != XML_STATUS_OK)
+    std::size_t size = 0;
+    int fd = openToRead(file, size);
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(size));
+    readInto(fd, buffer, size);
+    if (XML_ParseBuffer(parser, static_cast<int>(size), XML_TRUE) != XML_STATUS_OK)
         throw std::runtime_error("bare parse failed");
     XML_ParserFree(parser);
 }
@@ -119,9 +131,17 @@ void readIntoStore(const std::string& file) {
     ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
 }
 
+// Each iteration finds the heap as BM_ReadSettings finds it: the file's settings just cleared
+// from the store, their blocks free for the next allocations.
 void BM_ExpatBareParse(benchmark::State& state) {
     const std::string& file = settingsFile(state);
-    for (auto _ : state) parseBare(file);
+    for (auto _ : state) {
+        state.PauseTiming();
+        readIntoStore(file);
+        clearStore();
+        state.ResumeTiming();
+        parseBare(file);
+    }
 }
 BENCHMARK(BM_ExpatBareParse)
     ->Unit(benchmark::kMillisecond)
@@ -180,10 +200,19 @@ BENCHMARK(BM_ReadSettingsToken)->Unit(benchmark::kMillisecond)->DenseRange(0, 1)
 // ---- the same files through pugixml: parsed in place into a DOM, then walked into the same
 // checks and tree as the store's reader ----
 
+// Read as the Expat baseline reads: one read() of the whole file.
 std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::size_t size = 0;
+    int fd = openToRead(file, size);
+    std::string text(size, '\0');
+    readInto(fd, text.data(), size);
+    return text;
 }
+
+// The options the reader needs (a doctype to refuse, a value's white space kept), for the bare
+// parse too, so that the two differ only by the reader's work.
+constexpr unsigned kPugixmlOptions = pugi::parse_default | pugi::parse_doctype |
+                                     pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 // pugixml takes bytes as they come; the store refuses invalid UTF-8.
 bool validUtf8(const std::string& text) {
@@ -227,9 +256,8 @@ settings_tree::Node readWithPugixml(const std::string& file) {
     std::string text = readAll(file);
     if (!validUtf8(text)) throw std::runtime_error("invalid UTF-8");
     pugi::xml_document document;
-    constexpr unsigned kOptions = pugi::parse_default | pugi::parse_doctype |
-                                  pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
-    if (!document.load_buffer_inplace(text.data(), text.size(), kOptions, pugi::encoding_utf8))
+    if (!document.load_buffer_inplace(text.data(), text.size(), kPugixmlOptions,
+                                      pugi::encoding_utf8))
         throw std::runtime_error("not well formed");
     settings_file::TreeBuilder builder;
     std::vector<const char*> attributes;
@@ -261,31 +289,78 @@ void BM_PugixmlBareParse(benchmark::State& state) {
     for (auto _ : state) {
         std::string text = readAll(file);
         pugi::xml_document document;
-        document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+        document.load_buffer_inplace(text.data(), text.size(), kPugixmlOptions,
                                      pugi::encoding_utf8);
         benchmark::DoNotOptimize(document.first_child());
     }
 }
 BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond)->Arg(100000);
 
-// ---- look-ups ----
+// ---- look-ups by full key, of settings whose nodes lie at a depth of 1 to 64 ----
 
 constexpr int kLookupSettings = 100000;
 
-std::vector<std::wstring> shuffledKeys() {
+// The path of the node that holds a setting: depth - 1 nodes above the one that varies.
+std::wstring lookupNodePath(int depth, int node) {
+    std::wstring path;
+    wchar_t element[16];
+    for (int level = 1; level < depth; ++level) {
+        std::swprintf(element, 16, L"Level%02d.", level);
+        path += element;
+    }
+    std::swprintf(element, 16, L"Node%05d", node);
+    return path + element;
+}
+
+std::vector<std::wstring> shuffledKeys(int depth) {
     std::vector<std::wstring> keys;
-    wchar_t key[80];
-    for (int node = 0; node < kLookupSettings / kSettingsPerNode; ++node)
+    wchar_t name[16];
+    for (int node = 0; node < kLookupSettings / kSettingsPerNode; ++node) {
+        std::wstring path = lookupNodePath(depth, node);
         for (int setting = 0; setting < kSettingsPerNode; ++setting) {
-            std::swprintf(key, 80, L"STATION.Bench.Node%05d.Setting%03d", node, setting);
-            keys.push_back(key);
+            std::swprintf(name, 16, L".Setting%03d", setting);
+            keys.push_back(path + name);
         }
+    }
     std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
     return keys;
 }
 
+// The settings of shuffledKeys(depth) as a file, nested as the store writes it.
+std::string writeLookupFile(int depth) {
+    std::string name = tempFile("lookup-" + std::to_string(depth));
+    std::ofstream out(name);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
+    for (int level = 1; level < depth; ++level)
+        out << "<node name=\"Level" << (level < 10 ? "0" : "") << level << "\">\n";
+    char line[160];
+    for (int node = 0; node < kLookupSettings / kSettingsPerNode; ++node) {
+        std::snprintf(line, sizeof line, "<node name=\"Node%05d\">\n", node);
+        out << line;
+        for (int setting = 0; setting < kSettingsPerNode; ++setting) {
+            std::snprintf(line, sizeof line,
+                          "<setting name=\"Setting%03d\" type=\"DS_STRING\"><value>Value of a "
+                          "setting in a node</value></setting>\n",
+                          setting);
+            out << line;
+        }
+        out << "</node>\n";
+    }
+    for (int level = 1; level < depth; ++level) out << "</node>\n";
+    out << "</settings>\n";
+    return name;
+}
+
+const std::string& lookupFile(int depth) {
+    static std::map<int, std::string> files;
+    auto found = files.find(depth);
+    if (found != files.end()) return found->second;
+    madeFiles().push_back(writeLookupFile(depth));
+    return files[depth] = madeFiles().back();
+}
+
 void BM_MapLookup(benchmark::State& state) {
-    std::vector<std::wstring> keys = shuffledKeys();
+    std::vector<std::wstring> keys = shuffledKeys(static_cast<int>(state.range(0)));
     std::map<std::wstring, std::wstring> map;
     for (const std::wstring& key : keys) map[key] = L"Value of a setting in a node";
     std::size_t next = 0;
@@ -295,13 +370,14 @@ void BM_MapLookup(benchmark::State& state) {
         next = next + 1 == keys.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(BM_MapLookup)->Iterations(1000000);
+BENCHMARK(BM_MapLookup)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
 void BM_StoreLookup(benchmark::State& state) {
+    int depth = static_cast<int>(state.range(0));
     clearStore();
-    readIntoStore(benchFile(std::to_string(kLookupSettings)));
+    readIntoStore(lookupFile(depth));
     std::vector<ZString> keys;
-    for (const std::wstring& key : shuffledKeys()) keys.emplace_back(key);
+    for (const std::wstring& key : shuffledKeys(depth)) keys.emplace_back(key);
     std::size_t next = 0;
     for (auto _ : state) {
         ZString value = ZSettings::getStringSetting(keys[next], 0);
@@ -311,13 +387,13 @@ void BM_StoreLookup(benchmark::State& state) {
     if (ZSettings::getStringSetting(keys[0], 0).isEmpty()) state.SkipWithError("key not found");
     clearStore();
 }
-BENCHMARK(BM_StoreLookup)->Iterations(1000000);
+BENCHMARK(BM_StoreLookup)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
 std::vector<RatioReporter::Pair> ratios() {
     std::vector<RatioReporter::Pair> pairs;
     for (const char* size : {"1000", "10000", "100000", "1000000"})
         pairs.push_back({std::string("BM_ReadSettings/") + size,
-                         std::string("BM_ExpatBareParse/") + size, 1.5});
+                         std::string("BM_ExpatBareParse/") + size, 1.2});
     // Linear: the time per setting of the largest file beside that of the smallest.
     pairs.push_back({"BM_ReadSettings/1000000", "BM_ReadSettings/1000", 1.5, 1000});
     for (const char* token : {"0", "1"})
@@ -326,7 +402,9 @@ std::vector<RatioReporter::Pair> ratios() {
     // The parser decision: pugixml would have to load faster than the store does with Expat.
     pairs.push_back({"BM_PugixmlBareParse/100000", "BM_ExpatBareParse/100000", 1.0});
     pairs.push_back({"BM_ReadSettingsPugixml/100000", "BM_ReadSettings/100000", 1.0});
-    pairs.push_back({"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000", 3.0});
+    for (const char* depth : {"1", "4", "16", "64"})
+        pairs.push_back(
+            {std::string("BM_StoreLookup/") + depth, std::string("BM_MapLookup/") + depth, 3.0});
     return pairs;
 }
 
@@ -334,8 +412,8 @@ std::vector<RatioReporter::Pair> ratios() {
 
 int main(int argc, char** argv) {
     int result = runWithRatios(argc, argv, ratios(),
-                               {{"BM_ReadSettings/100000", "bytes_per_setting", 250},
-                                {"BM_ReadSettings/1000000", "bytes_per_setting", 250}});
+                               {{"BM_ReadSettings/100000", "bytes_per_setting", 180},
+                                {"BM_ReadSettings/1000000", "bytes_per_setting", 180}});
     for (const std::string& file : madeFiles()) std::filesystem::remove(file);
     return result;
 }

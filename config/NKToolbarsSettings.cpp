@@ -18,14 +18,14 @@ constexpr wchar_t kToolbarID[] = L"ToolbarID";
 constexpr wchar_t kLargeID[] = L"LargeID";
 
 struct TitledName {
-    ZString title;
+    ZCollationText title;
     ZString name;
 };
 
-ZString titleOf(const ZString& name, unsigned int toolbarID) {
+ZCollationText titleOf(const ZString& name, unsigned int toolbarID) {
     CString text;
     text.LoadString(toolbarID);
-    return text.IsEmpty() ? name : ZString(text.str());
+    return ZCollationText(text.IsEmpty() ? name : text.str());
 }
 }  // namespace
 
@@ -70,7 +70,8 @@ bool NKToolbarsSettings::get(const ZString& name, ZString& moduleName, unsigned 
 }
 
 bool NKToolbarsSettings::getToolbarNames(std::vector<ZString>& names) {
-    // Each title once: a comparison would otherwise load two resources.
+    // Each title loaded and converted once: a comparison would otherwise load two resources and
+    // convert two texts.
     std::vector<TitledName> titled;
     titled.reserve(toolbars.size());
     for (const auto& [name, data] : toolbars)

@@ -31,8 +31,11 @@ char32_t codePointAt(const std::wstring& text, std::size_t& pos) {
     return utf16::codePointAt(text.data(), text.size(), pos);
 }
 
+// Simple case folding keeps ASCII within ASCII and changes only A to Z there, so ASCII needs no
+// look-up; beyond it ICU decides (the Kelvin sign folds to 'k', the long s to 's').
 char32_t folded(char32_t cp) {
-    return static_cast<char32_t>(u_foldCase(cp, U_FOLD_CASE_DEFAULT));
+    if (cp < 0x80) return cp - U'A' < 26 ? cp + (U'a' - U'A') : cp;
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
 }
 
 // Compares text[pos..] with pattern ignoring case; advances nothing.
@@ -47,7 +50,7 @@ bool matchesIgnoreCase(const std::wstring& text, std::size_t pos, const std::wst
     return true;
 }
 
-std::u16string toU16(const std::wstring& text) {
+std::u16string toU16(std::wstring_view text) {
     std::u16string out;
     out.reserve(text.size());
     utf16::appendUnits(text.data(), text.size(), out);
@@ -129,8 +132,21 @@ ZString& ZString::operator+=(wchar_t unit) {
 int ZString::compareNoCase(const ZString& other) const {
     std::size_t a = 0, b = 0;
     while (a < size() && b < other.size()) {
-        char32_t left = folded(codePointAt(*this, a));
-        char32_t right = folded(codePointAt(other, b));
+        char32_t left = static_cast<char32_t>((*this)[a]), right = static_cast<char32_t>(other[b]);
+        // Equal units fold alike, unless they begin pairs that may still differ.
+        if (left == right && !utf16::isHighSurrogate(left)) {
+            ++a, ++b;
+            continue;
+        }
+        // Two ASCII units are two code points; anything else may be half of a pair.
+        if ((left | right) < 0x80) {
+            ++a, ++b;
+        } else {
+            left = codePointAt(*this, a);
+            right = codePointAt(other, b);
+        }
+        left = folded(left);
+        right = folded(right);
         if (left != right) return left < right ? -1 : 1;
     }
     if (a < size()) return 1;
@@ -138,9 +154,11 @@ int ZString::compareNoCase(const ZString& other) const {
     return 0;
 }
 
-int ZString::collate(const ZString& other) const {
-    // One collator per thread: building one is far dearer than a comparison.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
+namespace {
+
+// One collator per thread: building one is far dearer than a comparison.
+const icu::Collator* collator() {
+    thread_local std::unique_ptr<icu::Collator> made = [] {
         // Without a configured locale ICU reports POSIX, whose collation is plain code-point
         // order; titles are then sorted by the language-neutral root collation instead.
         icu::Locale locale = icu::Locale::getDefault();
@@ -149,14 +167,30 @@ int ZString::collate(const ZString& other) const {
         std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
-    if (!collator) return compare(other);
-    std::u16string left = toU16(*this), right = toU16(other);
+    return made.get();
+}
+
+// The collation order of two texts of UTF-16 code units; code-unit order without a collator.
+int collateUnits(std::u16string_view left, std::u16string_view right) {
+    const icu::Collator* made = collator();
+    if (!made) return left.compare(right);
     UErrorCode status = U_ZERO_ERROR;
     UCollationResult result =
-        collator->compare(left.data(), static_cast<int32_t>(left.size()), right.data(),
-                          static_cast<int32_t>(right.size()), status);
-    if (U_FAILURE(status)) return compare(other);
-    return static_cast<int>(result);
+        made->compare(left.data(), static_cast<int32_t>(left.size()), right.data(),
+                      static_cast<int32_t>(right.size()), status);
+    return U_FAILURE(status) ? left.compare(right) : static_cast<int>(result);
+}
+
+}  // namespace
+
+int ZString::collate(const ZString& other) const {
+    return collateUnits(toU16(*this), toU16(other));
+}
+
+ZCollationText::ZCollationText(std::wstring_view text) : m_units(toU16(text)) {}
+
+int ZCollationText::collate(const ZCollationText& other) const {
+    return collateUnits(m_units, other.m_units);
 }
 
 ZString::size_type ZString::find_ignoreCase(const ZString& text, size_type from) const {

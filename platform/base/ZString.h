@@ -98,6 +98,18 @@ class NK_EXPORT ZString : public std::wstring {
     ZString withEscapedBytes() const;
 };
 
+// A text converted once for collation, so that a sort compares many times without converting
+// again; two compare as their texts' ZString::collate does. An element above 0xFFFF counts as
+// its surrogate pair, as in ZString.
+class NK_EXPORT ZCollationText {
+  public:
+    explicit ZCollationText(std::wstring_view text);
+    int collate(const ZCollationText& other) const;
+
+  private:
+    std::u16string m_units;
+};
+
 // Free, non-template overloads: they win over the standard string's templates for every mix.
 namespace zstring_operands {
 inline std::wstring_view view(const std::wstring& text) {

@@ -117,18 +117,35 @@ std::size_t sliceOf(const char* data, std::size_t length, std::size_t limit) {
     return continues(data[slice]) ? limit : slice;
 }
 
-// Appends UTF-8 text as UTF-16 code units. Each slice is decoded once into a buffer on the stack
-// and copied whole, so that out grows once and never fills room it overwrites.
-void appendUtf8(Units& out, const char* data, std::size_t length) {
-    constexpr std::size_t kSlice = 256;
-    if (length > kSlice) out.reserve(out.size() + length);
+// Gives UTF-8 text as UTF-16 code units to add, slice by slice. Each slice is decoded once into a
+// buffer on the stack and given whole, so that the output grows once per slice and never fills
+// room it overwrites.
+constexpr std::size_t kSlice = 256;
+
+template <typename Add>
+void decodeUtf8Slices(const char* data, std::size_t length, Add add) {
     char16_t units[kSlice];
     while (length > 0) {
         std::size_t slice = sliceOf(data, length, kSlice);
-        out.append(units, static_cast<std::size_t>(decodeUtf8(data, slice, units) - units));
+        add(units, static_cast<std::size_t>(decodeUtf8(data, slice, units) - units));
         data += slice;
         length -= slice;
     }
+}
+
+// The output takes at most one unit per byte: a long text reserves that room once.
+void appendUtf8(Units& out, const char* data, std::size_t length) {
+    if (length > kSlice) out.reserve(out.size() + length);
+    decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
+        out.append(units, count);
+    });
+}
+
+void appendUtf8(settings_tree::Values& out, const char* data, std::size_t length) {
+    out.reserveMore(length);
+    decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
+        out.append(units, count);
+    });
 }
 
 bool appendHex(Units& out, const char* hex, std::size_t length) {
@@ -143,15 +160,6 @@ bool appendHex(Units& out, const char* hex, std::size_t length) {
         out.push_back(static_cast<char16_t>(unit));
     }
     return true;
-}
-
-// The entry of a name in the tree. A long name is handed over rather than copied; a short one is
-// copied, so that the reused buffer keeps its room and the stored copy is no larger than it needs.
-template <typename Map>
-typename Map::mapped_type& entryOf(Map& map, Units& name) {
-    constexpr std::size_t kLongName = 256;
-    if (name.size() > kLongName) return settings_tree::entryOf(map, std::move(name));
-    return settings_tree::entryOf(map, std::as_const(name));
 }
 
 const std::string kHexForm = " must be hex digits, four per code unit";
@@ -237,7 +245,8 @@ void TreeBuilder::startNode(const char** attributes) {
     // m_nodes holds the root, which is on no path, and the open nodes.
     if (m_nodes.size() > settings_tree::kMaxDepth)
         return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
-    std::unique_ptr<Node>& child = entryOf(m_nodes.back()->nodes, m_name);
+    std::unique_ptr<Node>& child =
+        settings_tree::entryOf(m_nodes.back()->nodes, settings_tree::UnitsView(m_name));
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
     m_open.push_back(Element::Node);
@@ -257,7 +266,8 @@ void TreeBuilder::startSetting(const char** attributes) {
     if (!type) return refuse("setting without a type");
     bool isUInt = is(type, "DS_UINT");
     if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
-    Setting& setting = entryOf(m_nodes.back()->settings, m_name);
+    Setting& setting =
+        settings_tree::entryOf(m_nodes.back()->settings, settings_tree::UnitsView(m_name));
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;
@@ -291,17 +301,18 @@ void TreeBuilder::endValue() {
 }
 
 void TreeBuilder::endValue16() {
+    m_hexUnits.clear();
+    if (!appendHex(m_hexUnits, m_hex.data(), m_hex.size())) return refuse(kValue16 + kHexForm);
     m_valueBegin = m_setting->values.beginValue();
-    if (!appendHex(m_setting->values.units(), m_hex.data(), m_hex.size()))
-        return refuse(kValue16 + kHexForm);
+    m_setting->values.append(m_hexUnits.data(), m_hexUnits.size());
     endValue();
 }
 
 void TreeBuilder::appendValueText(const char* data, std::size_t length) {
-    Units& units = m_setting->values.units();
-    if (units.size() - m_valueBegin + length > settings_tree::kMaxValueUnits)
+    settings_tree::Values& values = m_setting->values;
+    if (values.unitCount() - m_valueBegin + length > settings_tree::kMaxValueUnits)
         return refuse("value too long");
-    appendUtf8(units, data, length);
+    appendUtf8(values, data, length);
 }
 
 void TreeBuilder::text(const char* data, std::size_t length) {

@@ -48,6 +48,7 @@ class TreeBuilder {
     settings_tree::Units m_name;
     std::size_t m_valueBegin = 0;
     std::string m_hex;
+    settings_tree::Units m_hexUnits;
 };
 
 }  // namespace settings_file

@@ -38,19 +38,38 @@ void keep(Units key, const Setting* current) {
     originals.emplace_hint(at, std::move(key), current ? Original(*current) : std::nullopt);
 }
 
+Units below(const Units& path, UnitsView name) {
+    Units key = path + u'.';
+    return key.append(name);
+}
+
 void keepAllBelow(const Units& path, const Node& node, bool recursive) {
-    for (const auto& [name, setting] : node.settings) keep(path + u'.' + name, &setting);
+    for (const auto& [name, setting] : node.settings) keep(below(path, name), &setting);
     if (!recursive) return;
-    for (const auto& [name, child] : node.nodes) keepAllBelow(path + u'.' + name, *child, true);
+    for (const auto& [name, child] : node.nodes) keepAllBelow(below(path, name), *child, true);
 }
 
 // The keys below path: from "path." up to, not including, "path/" ('/' follows '.').
-std::pair<Originals::iterator, Originals::iterator> rangeBelow(std::wstring_view path) {
+std::pair<Originals::iterator, Originals::iterator> rangeBelow(UnitsView path) {
     auto& originals = record().originals;
     if (path.empty()) return {originals.begin(), originals.end()};
-    Units from = settings_tree::toUnits(path) + u'.';
-    Units to = settings_tree::toUnits(path) + u'/';
+    if (originals.empty()) return {originals.end(), originals.end()};
+    Units from = Units(path) + u'.';
+    Units to = Units(path) + u'/';
     return {originals.lower_bound(from), originals.lower_bound(to)};
+}
+
+std::pair<Originals::iterator, Originals::iterator> rangeBelow(std::wstring_view path) {
+    return rangeBelow(settings_tree::toUnits(path));
+}
+
+// A name as it is in the tree, without a round trip through ZString: a file's top-level node may
+// be as long as the file.
+void followUnits(UnitsView topLevelNode) {
+    if (topLevelNode.empty()) return;
+    record().followed.emplace(topLevelNode);
+    auto [from, to] = rangeBelow(topLevelNode);
+    record().originals.erase(from, to);
 }
 
 }  // namespace
@@ -72,10 +91,7 @@ void beforeClear(std::wstring_view path, const Node& node, bool recursive) {
 }
 
 void follow(const Node& fileRoot) {
-    for (const auto& entry : fileRoot.nodes) {
-        record().followed.insert(entry.first);
-        forgetBelow(settings_tree::toZString(entry.first));
-    }
+    for (const auto& entry : fileRoot.nodes) followUnits(entry.first);
 }
 
 void keepFollowing(std::wstring_view topLevelNode) {

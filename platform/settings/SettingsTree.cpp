@@ -21,7 +21,7 @@ void checkLength(std::size_t length) {
     if (length > kMaxValueUnits) throw ZBaseException(ZString("settings value too long"));
 }
 
-void putLength(Units& units, std::size_t offset, std::size_t length) {
+void putLength(char16_t* units, std::size_t offset, std::size_t length) {
     units[offset] = static_cast<char16_t>(length >> 16);
     units[offset + 1] = static_cast<char16_t>(length & 0xFFFF);
 }
@@ -91,8 +91,92 @@ bool parseUInt(UnitsView units, unsigned& value) {
     return true;
 }
 
+Name::Name(UnitsView units) {
+    if (units.size() > 0xFFFFFFFFu) throw ZBaseException(ZString("settings name too long"));
+    m_size = static_cast<std::uint32_t>(units.size());
+    char16_t* to = m_inline;
+    if (onHeap()) {
+        to = new char16_t[units.size()];
+        setHeap(to);
+    }
+    if (!units.empty()) std::memcpy(to, units.data(), units.size() * sizeof(char16_t));
+}
+
+Name::Name(Name&& other) noexcept : m_size(other.m_size) {
+    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+    other.m_size = 0;
+}
+
+Name& Name::operator=(Name other) noexcept {
+    std::swap(m_size, other.m_size);
+    char16_t units[kInline];
+    std::memcpy(units, m_inline, sizeof units);
+    std::memcpy(m_inline, other.m_inline, sizeof units);
+    std::memcpy(other.m_inline, units, sizeof units);
+    return *this;
+}
+
+Values::Values(const Values& other) {
+    *this = other;
+}
+
+Values& Values::operator=(const Values& other) {
+    if (this == &other) return *this;
+    Values copy;
+    copy.reserve(other.m_size);
+    copy.append(other.data(), other.m_size);
+    copy.m_count = other.m_count;
+    return *this = std::move(copy);
+}
+
+Values& Values::operator=(Values&& other) noexcept {
+    if (this == &other) return *this;
+    delete[] m_block;
+    m_block = other.m_block;
+    m_size = other.m_size;
+    m_count = other.m_count;
+    m_cursorIndex = other.m_cursorIndex;
+    m_cursorOffset = other.m_cursorOffset;
+    other.m_block = nullptr;
+    other.clear();
+    return *this;
+}
+
+std::size_t Values::capacity() const {
+    return m_block ? (std::size_t(m_block[0]) << 16) | m_block[1] : 0;
+}
+
+void Values::reallocate(std::size_t capacity) {
+    auto* block = new char16_t[kHeaderUnits + capacity];
+    block[0] = static_cast<char16_t>(capacity >> 16);
+    block[1] = static_cast<char16_t>(capacity & 0xFFFF);
+    if (m_size) std::memcpy(block + kHeaderUnits, data(), m_size * sizeof(char16_t));
+    delete[] m_block;
+    m_block = block;
+}
+
+void Values::reserve(std::size_t total) {
+    std::size_t room = capacity();
+    if (total <= room) return;
+    checkLength(total);
+    // Growing by half keeps appending linear; the first value gets exactly its room.
+    reallocate(std::max(total, std::min(kMaxValueUnits, room + room / 2)));
+}
+
+void Values::reserveMore(std::size_t count) {
+    checkLength(count);
+    reserve(m_size + count);
+}
+
+void Values::append(const char16_t* units, std::size_t count) {
+    if (count == 0) return;
+    reserveMore(count);
+    std::memcpy(data() + m_size, units, count * sizeof(char16_t));
+    m_size += static_cast<std::uint32_t>(count);
+}
+
 std::size_t Values::size() const {
-    if (m_units.empty()) return 0;
+    if (m_size == 0) return 0;
     if (m_count != kUncounted) return m_count;
     std::size_t count = 0;
     forEach([&count](UnitsView) { ++count; });
@@ -102,11 +186,11 @@ std::size_t Values::size() const {
 
 std::size_t Values::offsetOf(std::size_t index) const {
     std::size_t i = 0, offset = 0;
-    if (index >= m_cursorIndex && m_cursorOffset <= m_units.size()) {
+    if (index >= m_cursorIndex && m_cursorOffset <= m_size) {
         i = m_cursorIndex;
         offset = m_cursorOffset;
     }
-    for (; i < index && offset < m_units.size(); ++i) offset += kLengthUnits + lengthAt(offset);
+    for (; i < index && offset < m_size; ++i) offset += kLengthUnits + lengthAt(offset);
     // The cursor now marks the value looked up (whose place a change of it keeps), or nothing.
     bool fits = i < kUncounted && offset <= 0xFFFFFFFFu;
     m_cursorIndex = fits ? static_cast<std::uint32_t>(i) : 0;
@@ -116,46 +200,55 @@ std::size_t Values::offsetOf(std::size_t index) const {
 
 UnitsView Values::operator[](std::size_t index) const {
     std::size_t offset = offsetOf(index);
-    return UnitsView(m_units).substr(offset + kLengthUnits, lengthAt(offset));
+    return units().substr(offset + kLengthUnits, lengthAt(offset));
 }
 
 void Values::push_back(UnitsView value) {
     checkLength(value.size());
+    reserveMore(kLengthUnits + value.size());
     std::size_t begin = beginValue();
-    m_units.append(value);
+    append(value.data(), value.size());
     endValue(begin);
 }
 
 void Values::put(std::size_t index, UnitsView value) {
     checkLength(value.size());
     std::size_t offset = offsetOf(index);
-    if (offset == m_units.size()) return push_back(value);
-    std::size_t oldLength = lengthAt(offset);
-    m_units.replace(offset + kLengthUnits, oldLength, value);
-    putLength(m_units, offset, value.size());
+    if (offset == m_size) return push_back(value);
+    std::size_t oldLength = lengthAt(offset), tail = offset + kLengthUnits + oldLength;
+    std::size_t total = m_size - oldLength + value.size();
+    reserve(total);
+    // The values after this one move to where its new end will be.
+    char16_t* at = data() + offset + kLengthUnits;
+    std::memmove(at + value.size(), at + oldLength, (m_size - tail) * sizeof(char16_t));
+    if (!value.empty()) std::memcpy(at, value.data(), value.size() * sizeof(char16_t));
+    m_size = static_cast<std::uint32_t>(total);
+    putLength(data(), offset, value.size());
 }
 
 void Values::clear() noexcept {
-    Units().swap(m_units);
-    m_count = m_cursorIndex = m_cursorOffset = 0;
+    delete[] m_block;
+    m_block = nullptr;
+    m_size = m_count = m_cursorIndex = m_cursorOffset = 0;
 }
 
 std::size_t Values::beginValue() {
-    std::size_t begin = m_units.size();
-    m_units.append(kLengthUnits, u'\0');
+    std::size_t begin = m_size;
+    const char16_t length[kLengthUnits] = {};
+    append(length, kLengthUnits);
     return begin;
 }
 
 UnitsView Values::endValue(std::size_t begin) {
     // A value appended: the others keep their places.
     if (m_count != kUncounted) ++m_count;
-    std::size_t length = m_units.size() - begin - kLengthUnits;
-    putLength(m_units, begin, length);
-    return UnitsView(m_units).substr(begin + kLengthUnits, length);
+    std::size_t length = m_size - begin - kLengthUnits;
+    putLength(data(), begin, length);
+    return units().substr(begin + kLengthUnits, length);
 }
 
 void Values::compact() {
-    if (m_units.capacity() > m_units.size() + m_units.size() / 4 + 8) m_units.shrink_to_fit();
+    if (capacity() > m_size + m_size / 4 + 8) reallocate(m_size);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,38 +39,71 @@ struct UnitOrder {
     bool operator()(std::wstring_view a, UnitsView b) const { return compareUnits(b, a) > 0; }
 };
 
-// A value's length is kept in 32 bits.
+// A name of a node or setting: short ones (most are) in place, longer ones on the heap; 24 bytes,
+// so that a setting's map entry fits a small allocation.
+class Name {
+  public:
+    Name() = default;
+    // Implicit, as the maps are filled and searched with views and texts of units.
+    Name(UnitsView units);
+    Name(const Units& units) : Name(UnitsView(units)) {}
+    Name(const Name& other) : Name(other.view()) {}
+    Name(Name&& other) noexcept;
+    Name& operator=(Name other) noexcept;
+    ~Name() {
+        if (onHeap()) delete[] heap();
+    }
+
+    UnitsView view() const { return UnitsView(onHeap() ? heap() : m_inline, m_size); }
+    operator UnitsView() const { return view(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
+    friend bool operator!=(const Name& a, const Name& b) { return !(a == b); }
+
+  private:
+    static constexpr std::size_t kInline = 10;
+
+    bool onHeap() const { return m_size > kInline; }
+    char16_t* heap() const {
+        char16_t* units;
+        std::memcpy(&units, m_inline, sizeof units);
+        return units;
+    }
+    void setHeap(char16_t* units) { std::memcpy(m_inline, &units, sizeof units); }
+
+    // The units, or the address of the heap's, which no alignment of 8 would keep this small.
+    char16_t m_inline[kInline] = {};
+    std::uint32_t m_size = 0;
+};
+
+// A value's length is kept in 32 bits, and so are all of a setting's units together.
 constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 
-// The values of a setting packed into one buffer, each as two units of length followed by its
-// code units: one allocation per setting, however many values it holds. The count and the place
-// of the value last looked up are kept, so that reading the values in order takes one step each.
+// The values of a setting packed into one block, each as two units of length followed by its
+// code units: one allocation per setting, however many values it holds, whose first two units
+// hold its capacity. The count and the place of the value last looked up are kept, so that
+// reading the values in order takes one step each.
 class Values {
   public:
     Values() = default;
-    Values(const Values&) = default;
-    Values& operator=(const Values&) = default;
+    Values(const Values& other);
+    Values& operator=(const Values& other);
     // Values moved away leave none behind, and no count of them.
     Values(Values&& other) noexcept { *this = std::move(other); }
-    Values& operator=(Values&& other) noexcept {
-        if (this == &other) return *this;
-        m_units = std::move(other.m_units);
-        m_count = other.m_count;
-        m_cursorIndex = other.m_cursorIndex;
-        m_cursorOffset = other.m_cursorOffset;
-        other.clear();
-        return *this;
-    }
+    Values& operator=(Values&& other) noexcept;
+    ~Values() { delete[] m_block; }
 
     std::size_t size() const;
-    bool empty() const { return m_units.empty(); }
+    bool empty() const { return m_size == 0; }
     // index < size()
     UnitsView operator[](std::size_t index) const;
     template <typename Visit>
     void forEach(Visit visit) const {
-        for (std::size_t offset = 0; offset < m_units.size();) {
+        UnitsView all = units();
+        for (std::size_t offset = 0; offset < all.size();) {
             std::size_t length = lengthAt(offset);
-            visit(UnitsView(m_units).substr(offset + kLengthUnits, length));
+            visit(all.substr(offset + kLengthUnits, length));
             offset += kLengthUnits + length;
         }
     }
@@ -78,13 +112,17 @@ class Values {
     void put(std::size_t index, UnitsView value);
     void clear() noexcept;
     // The same values in the same order.
-    bool operator==(const Values& other) const { return m_units == other.m_units; }
+    bool operator==(const Values& other) const { return units() == other.units(); }
     bool operator!=(const Values& other) const { return !(*this == other); }
 
-    // Writing a new last value in place: what is appended to units() between beginValue and
-    // endValue (given beginValue's result) becomes the value; units() serves only for that.
+    // Writing a new last value in place: what is appended between beginValue and endValue (given
+    // beginValue's result) becomes the value.
     std::size_t beginValue();
-    Units& units() { return m_units; }
+    void append(const char16_t* units, std::size_t count);
+    // Room for count more units, so that appending them allocates no more.
+    void reserveMore(std::size_t count);
+    // The units of the values so far, with their lengths.
+    std::size_t unitCount() const { return m_size; }
     // The value written must not be longer than kMaxValueUnits.
     UnitsView endValue(std::size_t begin);
     // Gives back room left by values written in pieces.
@@ -92,14 +130,22 @@ class Values {
 
   private:
     static constexpr std::size_t kLengthUnits = 2;
+    static constexpr std::size_t kHeaderUnits = 2;
     static constexpr std::uint32_t kUncounted = 0xFFFFFFFFu;
 
+    UnitsView units() const { return UnitsView(data(), m_size); }
+    char16_t* data() const { return m_block ? m_block + kHeaderUnits : nullptr; }
+    std::size_t capacity() const;
+    // A block of exactly capacity units holding the units so far.
+    void reallocate(std::size_t capacity);
+    void reserve(std::size_t total);
     std::size_t lengthAt(std::size_t offset) const {
-        return (std::size_t(m_units[offset]) << 16) | m_units[offset + 1];
+        return (std::size_t(data()[offset]) << 16) | data()[offset + 1];
     }
     std::size_t offsetOf(std::size_t index) const;
 
-    Units m_units;
+    char16_t* m_block = nullptr;
+    std::uint32_t m_size = 0;
     // 32 bits hold what a setting holds; past them the values are walked from the start.
     mutable std::uint32_t m_count = 0;
     mutable std::uint32_t m_cursorIndex = 0;
@@ -113,8 +159,8 @@ struct Setting {
 };
 
 struct Node {
-    std::map<Units, std::unique_ptr<Node>, UnitOrder> nodes;
-    std::map<Units, Setting, UnitOrder> settings;
+    std::map<Name, std::unique_ptr<Node>, UnitOrder> nodes;
+    std::map<Name, Setting, UnitOrder> settings;
 };
 
 // A setting key split at its last dot: the node path (possibly empty, the root) and the name.

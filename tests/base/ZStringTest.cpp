@@ -1,6 +1,7 @@
 #include "ZString.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <clocale>
 #include <map>
@@ -181,6 +182,28 @@ TEST(ZString, CaseInsensitiveComparisonFoldsUnicode) {
     EXPECT_NE(ZString(L"ON").compareNoCase(L"_ON_"), 0);
 }
 
+// ASCII folds without ICU: every pair of these code points (all of ASCII, and those beyond it that
+// fold into it, next to it or across the surrogates) compares as ICU's simple folding orders them.
+TEST(ZString, CaseInsensitiveComparisonOfAsciiAgreesWithUnicodeFolding) {
+    std::vector<char32_t> points;
+    for (char32_t cp = 0x01; cp < 0x80; ++cp) points.push_back(cp);
+    for (char32_t cp : {0x80, 0xB5, 0xC0, 0xC4, 0xDF, 0xE0, 0xE4, 0xFF, 0x130, 0x131, 0x17F, 0x212A,
+                        0x212B, 0xFFFD, 0x10400, 0x10428})
+        points.push_back(cp);
+    auto sign = [](long long difference) { return (difference > 0) - (difference < 0); };
+    for (char32_t a : points) {
+        for (char32_t b : points) {
+            ZString left = ZString(L"x") + ZString(std::wstring(1, wchar_t(a))) + L"y";
+            ZString right = ZString(L"X") + ZString(std::wstring(1, wchar_t(b))) + L"Y";
+            long long expected =
+                static_cast<long long>(u_foldCase(UChar32(a), U_FOLD_CASE_DEFAULT)) -
+                u_foldCase(UChar32(b), U_FOLD_CASE_DEFAULT);
+            ASSERT_EQ(sign(left.compareNoCase(right)), sign(expected))
+                << std::hex << "U+" << unsigned(a) << " against U+" << unsigned(b);
+        }
+    }
+}
+
 TEST(ZString, FindIgnoreCase) {
     const ZString path(L"C:\\Projects\\Bridge.prj");
     EXPECT_EQ(path.find_ignoreCase(L"c:\\projects"), 0u);
@@ -227,6 +250,22 @@ TEST(ZString, CollatesInTheUsersLocale) {
     EXPECT_LT(ZString(L"apple").collate(L"Banana"), 0);
     EXPECT_GT(ZString(L"banana").collate(L"Apple"), 0);
     EXPECT_EQ(ZString(L"same").collate(L"same"), 0);
+}
+
+// Texts converted once for a sort compare as the texts do, across case, accents, digits, the empty
+// text and a character beyond the BMP, whether held as one element or as its pair.
+TEST(ZString, CollationTextsCompareAsTheirTexts) {
+    ZString wide(L"x");
+    wide.push_back(wchar_t(0x1F600));
+    const ZString texts[] = {L"",   L"apple", L"Apple",       L"\u00C4pfel", L"banana", L"B",
+                             L"10", L"9",     L"x\U0001F600", wide,          L"x",      L"same"};
+    for (const ZString& a : texts) {
+        for (const ZString& b : texts) {
+            int expected = a.collate(b), got = ZCollationText(a).collate(ZCollationText(b));
+            EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0))
+                << a.toUtf8() << " against " << b.toUtf8();
+        }
+    }
 }
 
 TEST(ZString, LoadsOnlyStringsThatHaveText) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <vector>
@@ -187,6 +188,41 @@ TEST_F(SettingsStore, ManyValuesReadInAnyOrderAfterAnyChange) {
     values.push_back(L"appended");
     ZSettings::setStringSetting(L"USER.Many", values.back(), unsigned(values.size() - 1));
     expectValues("appending");
+}
+
+// Short names are kept in place and long ones apart: names on either side of that room (ten units),
+// of ASCII, of other characters and with a surrogate pair across it, are found, listed in
+// code-unit order, saved and read back alike.
+TEST_F(SettingsStore, NamesOnEitherSideOfTheirInlineRoomAreKeptWhole) {
+    std::vector<ZString> names;
+    for (std::size_t length : {1u, 9u, 10u, 11u, 12u, 40u}) {
+        names.push_back(ZString(std::wstring(length, L'n')));
+        names.push_back(ZString(std::wstring(length - 1, L'n') + L"\u00E9"));
+    }
+    names.push_back(ZString(std::wstring(9, L'p') + L"\U0001F600"));
+    names.push_back(ZString(std::wstring(8, L'p') + L"\U0001F600"));
+    for (const ZString& name : names)
+        addString(L"USER." + name + L"." + name, {name.c_str(), (name + L"!").c_str()});
+    std::vector<ZString> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    auto expectAll = [&](const char* when) {
+        EXPECT_EQ(nodesOf(L"USER"), Names(sorted.begin(), sorted.end())) << when;
+        for (const ZString& name : names) {
+            ZString key = L"USER." + name + L"." + name;
+            EXPECT_EQ(settingsOf(L"USER." + name), Names{name}) << when;
+            EXPECT_EQ(ZSettings::getStringSetting(key, 0), name) << when;
+            EXPECT_EQ(ZSettings::getStringSetting(key, 1), name + L"!") << when;
+        }
+    };
+    expectAll("stored");
+    const std::string file = dir.file("names.xml");
+    ZSettings::writeSettings(ZString::fromUtf8(file), L"USER");
+    reset();
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+    expectAll("read back");
+    for (const ZString& name : names)
+        EXPECT_TRUE(ZSettings::deleteSetting(L"USER." + name + L"." + name));
+    for (const ZString& name : names) EXPECT_TRUE(settingsOf(L"USER." + name).empty());
 }
 
 TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {

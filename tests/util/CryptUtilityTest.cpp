@@ -156,6 +156,30 @@ TEST_F(CryptUtility, AnElementAboveFFFFIsEncryptedAsItsSurrogatePair) {
     EXPECT_EQ(out, plainOf({0x04, 0x00}, L"secret"));
 }
 
+// Texts at the limits, each with one element at a place of its own: one above 0xFFFF is two
+// units, so that the text is one unit too long; others are not.
+TEST_F(CryptUtility, TheLimitsCountAnElementAboveFFFFAsTwoWhereverItLies) {
+    ZCryptUtility crypt;
+    struct Case {
+        wchar_t element;
+        bool twoUnits;
+    };
+    const Case cases[] = {{wchar_t(0xFFFF), false},
+                          {wchar_t(0x10000), true},
+                          {wchar_t(0x10FFFF), true},
+                          {wchar_t(0x110000), false}};
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at < 1000; at += at < 40 ? 1 : 37) {
+            ZString plain = textOf(1000), out;
+            plain[at] = c.element;
+            EXPECT_EQ(crypt.encryptString(plain, out, L"k"), !c.twoUnits) << at;
+            ZString form(std::wstring(4000, L'7'));
+            form[4 * at] = c.element;
+            EXPECT_EQ(crypt.decryptString(form, out, L"k"), !c.twoUnits) << at;
+        }
+    }
+}
+
 TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
     ZCryptUtility crypt;
     const std::wstring characters = L" \t0123456789abcdefABCDEFxX+-gz\u00E9\u0130\uFF41";
