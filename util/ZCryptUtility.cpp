@@ -1,7 +1,5 @@
 #include "ZCryptUtility.h"
 
-#include <string.h>
-
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -22,7 +20,7 @@ constexpr ZString::size_type kMaxTextForm = 4 * kMaxPlainText;
 template <class Buffer>
 void wipeCapacity(Buffer& buffer) {
     buffer.resize(buffer.capacity());
-    if (!buffer.empty()) explicit_bzero(buffer.data(), buffer.size() * sizeof buffer[0]);
+    SecureZeroMemory(buffer.data(), buffer.size() * sizeof buffer[0]);
 }
 
 // Bytes that hold plain text or key material: allocated once at their final size, wiped before
@@ -30,7 +28,7 @@ void wipeCapacity(Buffer& buffer) {
 class SecretBytes {
   public:
     explicit SecretBytes(std::size_t size) : m_bytes(new BYTE[size]), m_size(size) {}
-    ~SecretBytes() { explicit_bzero(m_bytes.get(), m_size); }
+    ~SecretBytes() { SecureZeroMemory(m_bytes.get(), m_size); }
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
 

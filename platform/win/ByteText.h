@@ -6,7 +6,9 @@
 #include "NkExport.h"
 
 // The conversions between bytes and wide text that an encrypted string passes through, in vector
-// steps where the processor has them.
+// steps where the processor has them. They exist for speed alone: with them, encrypting and
+// decrypting 1,000 characters takes 1.21 to 1.31 times Nettle's MD5 and ARCFOUR on the same bytes
+// (bench_crypt, medians of 7); with the plain loops alone, 1.76 to 1.80.
 namespace byte_text {
 
 // Whether no element of text lies above 0xFFFF, so that each is one UTF-16 code unit.

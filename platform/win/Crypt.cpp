@@ -127,6 +127,10 @@ BOOL runRc4(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
 
 }  // namespace
 
+void SecureZeroMemory(LPVOID destination, std::size_t length) {
+    if (length > 0) explicit_bzero(destination, length);
+}
+
 static BOOL acquireContext(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName,
                            DWORD type, DWORD flags) {
     if (!provider) return fail(ERROR_INVALID_PARAMETER);

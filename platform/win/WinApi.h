@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "NkExport.h"
 
 #include "WinTypes.h"
@@ -10,6 +12,9 @@
 // Errors.
 NK_EXPORT DWORD GetLastError();
 NK_EXPORT void SetLastError(DWORD error);
+/// Fills the bytes with zeros in a way the compiler cannot drop as a dead store: for buffers that
+/// held secrets, before they are freed.
+NK_EXPORT void SecureZeroMemory(LPVOID destination, std::size_t length);
 
 // Windows. A window belongs to the in-process window model; see CWnd for creating one.
 NK_EXPORT BOOL IsWindow(HWND window);
