@@ -1,3 +1,4 @@
+// Builds the store's tree from the parser's events and holds files to the format's rules.
 #include "SettingsBuilder.h"
 
 #include <cstdint>
@@ -5,6 +6,7 @@
 #include <utility>
 
 #include "HexDigit.h"
+#include "Utf8.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -49,28 +51,6 @@ bool onlyXmlSpace(const char* data, std::size_t length) {
     return true;
 }
 
-// Length of the UTF-8 sequence at p (at most end - p bytes) and its code point; 0 when broken.
-std::size_t decodeSequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
-    std::size_t length;
-    char32_t lowest;
-    if (*p >= 0xC2 && *p <= 0xDF) {
-        length = 2, lowest = 0x80, cp = *p & 0x1Fu;
-    } else if (*p >= 0xE0 && *p <= 0xEF) {
-        length = 3, lowest = 0x800, cp = *p & 0x0Fu;
-    } else if (*p >= 0xF0 && *p <= 0xF4) {
-        length = 4, lowest = 0x10000, cp = *p & 0x07u;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 // Eight ASCII bytes as eight code units.
 void widenEight(const unsigned char* from, char16_t* to) {
 #ifdef __SSE2__
@@ -82,7 +62,7 @@ void widenEight(const unsigned char* from, char16_t* to) {
 }
 
 // Writes UTF-8 text as UTF-16 code units from to, at most one per byte, and returns their end.
-// The parser has checked the text; a broken sequence would still become U+FFFD, a byte at a time.
+// The parser has checked the text; a broken sequence would still become U+FFFD.
 char16_t* decodeUtf8(const char* data, std::size_t length, char16_t* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = p + length;
@@ -91,18 +71,17 @@ char16_t* decodeUtf8(const char* data, std::size_t length, char16_t* to) {
         for (; end - p >= 8 && !(eightBytes(p) & kHighBits); p += 8, to += 8) widenEight(p, to);
         for (; p < end && *p < 0x80; ++p) *to++ = *p;
         if (p == end) break;
+        std::size_t at = 0;
         char32_t cp = 0;
-        std::size_t used = decodeSequence(p, end, cp);
-        if (used == 0) {
+        bool valid = utf8::decode(reinterpret_cast<const char*>(p), end - p, at, cp);
+        p += at;
+        if (!valid) {
             *to++ = u'\uFFFD';
-            ++p;
         } else if (cp <= 0xFFFF) {
             *to++ = static_cast<char16_t>(cp);
-            p += used;
         } else {
             *to++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
             *to++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            p += used;
         }
     }
     return to;
