@@ -8,6 +8,7 @@
 
 #include "SettingsBuilder.h"
 #include "Utf16.h"
+#include "Utf8.h"
 #include "ZBaseException.h"
 #include "ZSettingsFileDamage.h"
 
@@ -165,20 +166,6 @@ void appendHex(std::string& out, UnitsView text) {
     }
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
-
 void appendEscaped(std::string& out, char c, bool attribute) {
     switch (c) {
         case '&':
@@ -214,9 +201,9 @@ void appendEscaped(std::string& out, UnitsView text, bool attribute) {
         if (unit < 0x80) {
             appendEscaped(out, static_cast<char>(unit), attribute);
         } else if (utf16::isHighSurrogate(unit)) {
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
+            utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
         } else {
-            appendUtf8(out, unit);
+            utf8::append(out, unit);
         }
     }
 }
