@@ -19,6 +19,7 @@
 
 #include "BenchRatios.h"
 #include "SettingsBuilder.h"
+#include "Utf8.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
 
@@ -216,18 +217,13 @@ constexpr unsigned kPugixmlOptions = pugi::parse_default | pugi::parse_doctype |
 
 // pugixml takes bytes as they come; the store refuses invalid UTF-8.
 bool validUtf8(const std::string& text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
+    char32_t cp = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
             continue;
         }
-        std::size_t length = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : 2;
-        if (*p < 0xC2 || *p > 0xF4 || static_cast<std::size_t>(end - p) < length) return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80) return false;
-        p += length;
+        if (!utf8::decode(text.data(), text.size(), at, cp)) return false;
     }
     return true;
 }
