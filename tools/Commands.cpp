@@ -1,3 +1,4 @@
+// The command set: adds a subcommand and finds the one parsed.
 #include "Commands.h"
 
 CLI::App* CommandSet::add(CLI::App& parent, const std::string& name, const std::string& description,

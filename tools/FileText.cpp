@@ -1,3 +1,5 @@
+// The host's files read once as bytes and replaced through the one writer, with messages that name
+// them.
 #include "FileText.h"
 
 #include <fcntl.h>

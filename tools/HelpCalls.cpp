@@ -1,3 +1,4 @@
+// HTML Help calls and message boxes of the host's help requests, told as lines of text.
 #include "HelpCalls.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The host's help requests, each made as its GUI code makes it.
 #include "HelpRequests.h"
 
 #include "AfInterfaceRegistrator.h"

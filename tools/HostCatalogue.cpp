@@ -1,3 +1,5 @@
+// The host's actions: its custom toolbar buttons, the used actions and one action per name and
+// menu enable-condition.
 #include "HostCatalogue.h"
 
 #include <memory>

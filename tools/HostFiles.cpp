@@ -1,3 +1,5 @@
+// The host's station and user files: loading them into the store, the backup, a damaged user file
+// and saving.
 #include "HostFiles.h"
 
 #include <sys/stat.h>

@@ -10,15 +10,15 @@
 #include "FileLock.h"
 #include "ZSettingsDocument.h"
 
-// What a command does with the settings files.
+/// What a command does with the settings files.
 struct FileUse {
-    // It saves the user file: it holds the user file's lock from before reading to the end.
+    /// It saves the user file: it holds the user file's lock from before reading to the end.
     bool savesUserFile = false;
-    // It reads its own input from standard input, so neither file may be "-".
+    /// It reads its own input from standard input, so neither file may be "-".
     bool readsStandardInput = false;
 };
 
-// A damaged user file: where the store found it is not a valid settings file.
+/// A damaged user file: where the store found it is not a valid settings file.
 struct FileDamage {
     std::string file;
     unsigned long line = 0;
@@ -26,32 +26,33 @@ struct FileDamage {
     std::string problem;
 };
 
-// The host's two settings files: the station file, which holds the node STATION and is never
-// written, and the user file, which holds the node USER. Each is read once, whole ("-":
-// standard input). Saving keeps the user file as it was last loaded as its backup (the user
-// file's name followed by ".bak"). A damaged user file is one that was read whole and is not a
-// valid settings file: its backup is used in its place; only a command that saves repairs it
-// on disk, setting the damaged file aside.
+/// The host's two settings files: the station file, which holds the node STATION and is never
+/// written, and the user file, which holds the node USER. Each is read once, whole ("-":
+/// standard input). Saving keeps the user file as it was last loaded as its backup (the user
+/// file's name followed by ".bak"). A damaged user file is one that was read whole and is not a
+/// valid settings file: its backup is used in its place; only a command that saves repairs it
+/// on disk, setting the damaged file aside.
 class HostFiles {
   public:
     using Notice = std::function<void(const std::string& sentence)>;
 
     HostFiles(std::string stationFile, std::string userFile, FileUse use = {});
 
-    // Loads both files into the store. A file that cannot be read, is not a settings file or
-    // holds more than its own node is refused with a HostError and no file is touched; so is a
-    // save that would be refused. A damaged user file whose backup loads is told to notice in one
-    // sentence; when the command saves, it is set aside under a new name and the backup copied
-    // in its place.
+    /// Loads both files into the store. A file that cannot be read, is not a settings file or
+    /// holds more than its own node is refused with a HostError and no file is touched; so is a
+    /// save that would be refused. A damaged user file whose backup loads is told to notice in one
+    /// sentence; when the command saves, it is set aside under a new name and the backup copied
+    /// in its place.
     void load(const Notice& notice);
-    // Saves the store's USER node to the user file, after keeping the user file as it was last
-    // loaded or saved as the backup. A warning of the save goes to notice.
+    /// Saves the store's USER node to the user file, after keeping the user file as it was last
+    /// loaded or saved as the backup. A warning of the save goes to notice.
     void saveUser(const Notice& notice);
 
     const std::string& stationFile() const { return m_stationFile; }
     const std::string& userFile() const { return m_userFile; }
-    // The damage of the user file, whose backup the store holds instead.
+    /// The damage of the user file, whose backup the store holds instead.
     const std::optional<FileDamage>& userFileDamage() const { return m_damage; }
+    /// "NAME.bak" beside the user file.
     static std::string backupFile(const std::string& userFile);
 
   private:

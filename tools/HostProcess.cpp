@@ -1,3 +1,5 @@
+// Starting the host as the application starts: application, settings files and the library as a
+// module; ending it in reverse.
 #include "HostProcess.h"
 
 #include <cstdio>

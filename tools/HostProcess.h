@@ -14,36 +14,36 @@ class AfModule;
 struct HostOptions {
     std::string stationFile;
     std::string userFile;
-    // The installation's base directory (help files in its "help" folder); empty: the folder of
-    // the station file.
+    /// The installation's base directory (help files in its "help" folder); empty: the folder of
+    /// the station file.
     std::string baseDirectory;
-    // Whether the libraries' trace reaches standard error.
+    /// Whether the libraries' trace reaches standard error.
     bool trace = false;
     FileUse use;
 };
 
-// The running host, as the application starts it: the application object with its resources
-// and its main frame, the settings files in the store, and the library loaded and started as a
-// module of the host's module framework. Ending it stops the module and frees the library again.
+/// The running host, as the application starts it: the application object with its resources
+/// and its main frame, the settings files in the store, and the library loaded and started as a
+/// module of the host's module framework. Ending it stops the module and frees the library again.
 class HostProcess {
   public:
-    // Throws HostError when a settings file is refused or the library does not start.
+    /// Throws HostError when a settings file is refused or the library does not start.
     explicit HostProcess(const HostOptions& options);
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
     ~HostProcess();
 
     HostFiles& files() { return m_files; }
-    // Saves the user file; its warnings go to standard error.
+    /// Saves the user file; its warnings go to standard error.
     void saveUser();
-    // One sentence on standard error: "nkhost: SENTENCE."
+    /// One sentence on standard error: "nkhost: SENTENCE."
     static void tell(const std::string& sentence);
     CMDIFrameWnd& mainFrame() { return m_mainFrame; }
-    // The host's own resource module, the application's resource handle.
+    /// The host's own resource module, the application's resource handle.
     HINSTANCE resources() const { return m_resources.handle(); }
-    // The actions as the application sets them up, on first use.
+    /// The actions as the application sets them up, on first use.
     HostCatalogue& catalogue();
-    // The library's module object, whose help file names the host's help requests use.
+    /// The library's module object, whose help file names the host's help requests use.
     AfModule& module() { return m_module->module(); }
 
   private:

@@ -1,3 +1,4 @@
+// Text for the terminal, with control characters and bytes that are not UTF-8 escaped.
 #include "Printable.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Passwords and plain texts from a prompt, a file or standard input, wiped when no longer needed.
 #include "SecretInput.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The store's settings below a node, read back node by node.
 #include "StoreView.h"
 
 #include <list>

@@ -4,7 +4,7 @@
 
 #include "ZString.h"
 
-// The settings of the store below a node, as the host reads them back.
+/// The settings of the store below a node, as the host reads them back.
 namespace store_view {
 
 struct Setting {
@@ -16,11 +16,11 @@ struct Setting {
     }
 };
 
-// Every setting at or below the node, node by node in ascending name order, each node's own
-// settings before its sub-nodes. Empty for a node that does not exist.
+/// Every setting at or below the node, node by node in ascending name order, each node's own
+/// settings before its sub-nodes. Empty for a node that does not exist.
 std::vector<Setting> collect(const ZString& nodePath);
 bool nodeExists(const ZString& nodePath);
-// The names of the store's top-level nodes and settings.
+/// The names of the store's top-level nodes and settings.
 std::vector<ZString> topLevelNames();
 
 }  // namespace store_view

@@ -1,3 +1,4 @@
+// A table for the terminal, each column as wide as its widest cell.
 #include "TextTable.h"
 
 #include <algorithm>

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-// A table for the terminal: a title line, a header and rows, each column as wide as its widest
-// cell (counted in characters of UTF-8 text), columns two blanks apart.
+/// A table for the terminal: a title line, a header and rows, each column as wide as its widest
+/// cell (counted in characters of UTF-8 text), columns two blanks apart.
 class TextTable {
   public:
     TextTable(std::string title, std::vector<std::string> headers);
 
     void addRow(std::vector<std::string> cells);
-    // The title, the header, a rule under it and the rows; a note in place of the rows when
-    // there are none.
+    /// The title, the header, a rule under it and the rows; a note in place of the rows when
+    /// there are none.
     void print(const std::string& emptyNote) const;
 
   private:

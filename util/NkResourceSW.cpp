@@ -1,3 +1,4 @@
+// NkResourceSW: switches MFC's current resource handle and puts the previous one back.
 #include "NkResourceSW.h"
 
 #include "Afx.h"

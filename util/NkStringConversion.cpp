@@ -1,3 +1,4 @@
+// Conversions between ZString and the GUI's CString and wide buffers.
 #include "NkStringConversion.h"
 
 #include "WinApi.h"

@@ -1,3 +1,4 @@
+// Encryption of short texts with a password into the text form of hexadecimal pairs, and back.
 #include "ZCryptUtility.h"
 
 #include <cstring>

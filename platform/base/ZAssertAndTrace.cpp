@@ -1,3 +1,5 @@
+// Assertion reports and debug texts, written to the installed trace sink (standard error by
+// default).
 #include "ZAssertAndTrace.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// ZBaseException: the message as a ZString and as UTF-8, written to the trace once by fixMessage.
 #include "ZBaseException.h"
 
 #include "ZAssertAndTrace.h"

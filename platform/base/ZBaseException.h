@@ -6,8 +6,8 @@
 #include "NkExport.h"
 #include "ZString.h"
 
-// A real fault of a host library (the settings store, the OS services). Handlers call
-// fixMessage, which writes the message to the trace, and go on.
+/// A real fault of a host library (the settings store, the OS services). Handlers call
+/// fixMessage, which writes the message to the trace, and go on.
 class NK_EXPORT ZBaseException : public std::exception {
   public:
     explicit ZBaseException(const ZString& message);

@@ -1,3 +1,4 @@
+// ZContext: named texts kept in the order they were first added.
 #include "ZContext.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "NkExport.h"
 #include "ZObject.h"
 
-// Named texts in the order they were first added.
+/// Named texts in the order they were first added.
 class NK_EXPORT ZContext : public ZObject, public IZContext {
   public:
     ZContext() = default;

@@ -1,3 +1,4 @@
+// The observer told of each registration and withdrawal.
 #include "ZLifecycleLog.h"
 
 #include "NeverDestroyed.h"

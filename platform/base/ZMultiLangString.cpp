@@ -1,3 +1,5 @@
+// ZMultiLangString: string resources of named modules, found through the module resolver and
+// loaded on first use.
 #include "ZMultiLangString.h"
 
 #include "NeverDestroyed.h"

@@ -1,3 +1,4 @@
+// ZObject's defaults: its class name, and a dump that writes it.
 #include "ZObject.h"
 
 #include <ostream>

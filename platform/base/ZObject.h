@@ -6,7 +6,7 @@
 
 class ZContext;
 
-// Base of the host's exported classes.
+/// Base of the host's exported classes.
 class NK_EXPORT ZObject {
   public:
     ZObject() = default;
@@ -16,6 +16,7 @@ class NK_EXPORT ZObject {
 
     virtual const char* getClassName() const;
     virtual void erase();
+    /// Writes the class name; the base uses no context.
     virtual void dump(std::wostream& out, ZContext* context) const;
     virtual void dump(std::ostream& out) const;
 };

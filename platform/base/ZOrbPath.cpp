@@ -1,3 +1,5 @@
+// The installation's base directory, set by the host or taken as the parent of the program's
+// directory.
 #include "ZOrbPath.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// ZString: UTF-16 code units, case folding and collation through ICU, and the conversions to and
+// from UTF-8 and file names.
 #include "ZString.h"
 
 #include <unicode/coll.h>

@@ -1,3 +1,4 @@
+// ZStringTokenizer: the tokens between separators, empty ones included.
 #include "ZStringTokenizer.h"
 
 ZStringTokenizer::ZStringTokenizer(const ZString& text, const ZString& separators)

@@ -1,3 +1,4 @@
+// Trace switches by name: a switch turned on before its ZTraceState is made starts on.
 #include "ZTraceState.h"
 
 #include <map>

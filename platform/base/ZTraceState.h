@@ -3,8 +3,8 @@
 #include "NkExport.h"
 #include "ZString.h"
 
-// A named trace switch. The host turns switches on and off by name, also before a switch of
-// that name exists: a switch built later starts in the state last set for its name.
+/// A named trace switch. The host turns switches on and off by name, also before a switch of
+/// that name exists: a switch built later starts in the state last set for its name.
 class NK_EXPORT ZTraceState {
   public:
     explicit ZTraceState(const ZString& name);
@@ -15,8 +15,9 @@ class NK_EXPORT ZTraceState {
     const ZString& getName() const { return m_name; }
     bool isOn() const { return m_on; }
 
+    /// Switches every live switch of that name, and those built later.
     static void setState(const ZString& name, bool on);
-    // Whether a switch of that name is alive now.
+    /// Whether a switch of that name is alive now.
     static bool exists(const ZString& name);
 
   private:

@@ -1,3 +1,4 @@
+// Copies between ZString and the GUI's wide strings, cut to the buffer's size.
 #include "ZUnicodeConverter.h"
 
 #include "Utf16.h"

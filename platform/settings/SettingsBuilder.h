@@ -8,12 +8,12 @@
 
 namespace settings_file {
 
-// Builds a tree from the events of an XML parser and enforces the file format's rules. The first
-// refused event leaves a message and every later event is ignored; the parser is expected to stop
-// and to report where.
+/// Builds a tree from the events of an XML parser and enforces the file format's rules. The first
+/// refused event leaves a message and every later event is ignored; the parser is expected to stop
+/// and to report where.
 class TreeBuilder {
   public:
-    // attributes: name and value pairs, ended by a null pointer.
+    /// attributes: name and value pairs, ended by a null pointer.
     void start(const char* name, const char** attributes);
     void end();
     void text(const char* data, std::size_t length);
@@ -21,7 +21,7 @@ class TreeBuilder {
 
     bool refused() const { return !m_refusal.empty(); }
     const std::string& refusal() const { return m_refusal; }
-    // The tree once the document has ended; false when it had no root element.
+    /// The tree once the document has ended; false when it had no root element.
     bool take(settings_tree::Node& tree);
 
   private:

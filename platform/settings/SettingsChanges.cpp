@@ -1,3 +1,4 @@
+// The record of what each followed setting was before the store's callers changed it.
 #include "SettingsChanges.h"
 
 #include "NeverDestroyed.h"

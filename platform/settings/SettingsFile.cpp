@@ -1,3 +1,5 @@
+// The XML form of the store: reading a file through Expat with the format's rules, and writing
+// a tree back.
 #include "SettingsFile.h"
 
 #include <expat.h>

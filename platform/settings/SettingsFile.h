@@ -6,16 +6,16 @@
 #include "NkExport.h"
 #include "SettingsTree.h"
 
-// The XML form of the store. See the README for the format. The store's own; parseText and format
-// are exported for the fuzz target.
+/// The XML form of the store. See the README for the format. The store's own; parseText and format
+/// are exported for the fuzz target.
 namespace settings_file {
 
-// Parses the bytes of a file into a new tree; name stands for the file in messages (UTF-8). Throws
-// ZSettingsFileDamage naming file, line and column when they are not a valid settings file, and
-// ZBaseException when memory runs out.
+/// Parses the bytes of a file into a new tree; name stands for the file in messages (UTF-8). Throws
+/// ZSettingsFileDamage naming file, line and column when they are not a valid settings file, and
+/// ZBaseException when memory runs out.
 NK_EXPORT settings_tree::Node parseText(std::string_view text, const std::string& name);
 
-// The document for the node at nodePath, wrapped in its parent nodes.
+/// The document for the node at nodePath, wrapped in its parent nodes.
 NK_EXPORT std::string format(const settings_tree::Node& root, std::wstring_view nodePath);
 
 }  // namespace settings_file

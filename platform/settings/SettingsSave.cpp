@@ -1,3 +1,5 @@
+// Saving a node to its file under the file's lock, applying this process's changes onto content
+// another process saved meanwhile.
 #include "SettingsSave.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The store's tree: names and values as UTF-16 code units, paths split and checked, merges of
+// one tree into another.
 #include "SettingsTree.h"
 
 #include <algorithm>

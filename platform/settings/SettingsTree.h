@@ -12,26 +12,27 @@
 
 #include "ZString.h"
 
-// The store's tree. Nodes and settings are found by name with a map search per path element.
-// Names and values are kept as 16-bit UTF-16 code units, half the size of wchar_t; the store's
-// interface converts at its edge.
+/// The store's tree. Nodes and settings are found by name with a map search per path element.
+/// Names and values are kept as 16-bit UTF-16 code units, half the size of wchar_t; the store's
+/// interface converts at its edge.
 namespace settings_tree {
 
-// Nodes on a path, counted alike in paths, files, merges and saves; deeper is refused.
+/// Nodes on a path, counted alike in paths, files, merges and saves; deeper is refused.
 constexpr std::size_t kMaxDepth = 256;
 
 using Units = std::u16string;
 using UnitsView = std::u16string_view;
 
+/// An element above 0xFFFF becomes its surrogate pair.
 Units toUnits(std::wstring_view text);
 ZString toZString(UnitsView units);
-// Code-unit order: negative, 0 or positive.
+/// Code-unit order: negative, 0 or positive.
 int compareUnits(UnitsView a, UnitsView b);
 int compareUnits(UnitsView stored, std::wstring_view text);
-// The value of decimal digits that fit 32 bits, as ZString::get reads them.
+/// The value of decimal digits that fit 32 bits, as ZString::get reads them.
 bool parseUInt(UnitsView units, unsigned& value);
 
-// Orders names by code unit and finds them by a wide text without converting it.
+/// Orders names by code unit and finds them by a wide text without converting it.
 struct UnitOrder {
     using is_transparent = void;
     bool operator()(UnitsView a, UnitsView b) const { return compareUnits(a, b) < 0; }
@@ -39,12 +40,12 @@ struct UnitOrder {
     bool operator()(std::wstring_view a, UnitsView b) const { return compareUnits(b, a) > 0; }
 };
 
-// A name of a node or setting: short ones (most are) in place, longer ones on the heap; 24 bytes,
-// so that a setting's map entry fits a small allocation.
+/// A name of a node or setting: short ones (most are) in place, longer ones on the heap; 24 bytes,
+/// so that a setting's map entry fits a small allocation.
 class Name {
   public:
     Name() = default;
-    // Implicit, as the maps are filled and searched with views and texts of units.
+    /// Implicit, as the maps are filled and searched with views and texts of units.
     Name(UnitsView units);
     Name(const Units& units) : Name(UnitsView(units)) {}
     Name(const Name& other) : Name(other.view()) {}
@@ -77,26 +78,26 @@ class Name {
     std::uint32_t m_size = 0;
 };
 
-// A value's length is kept in 32 bits, and so are all of a setting's units together.
+/// A value's length is kept in 32 bits, and so are all of a setting's units together.
 constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 
-// The values of a setting packed into one block, each as two units of length followed by its
-// code units: one allocation per setting, however many values it holds, whose first two units
-// hold its capacity. The count and the place of the value last looked up are kept, so that
-// reading the values in order takes one step each.
+/// The values of a setting packed into one block, each as two units of length followed by its
+/// code units: one allocation per setting, however many values it holds, whose first two units
+/// hold its capacity. The count and the place of the value last looked up are kept, so that
+/// reading the values in order takes one step each.
 class Values {
   public:
     Values() = default;
     Values(const Values& other);
     Values& operator=(const Values& other);
-    // Values moved away leave none behind, and no count of them.
+    /// Values moved away leave none behind, and no count of them.
     Values(Values&& other) noexcept { *this = std::move(other); }
     Values& operator=(Values&& other) noexcept;
     ~Values() { delete[] m_block; }
 
     std::size_t size() const;
     bool empty() const { return m_size == 0; }
-    // index < size()
+    /// index < size()
     UnitsView operator[](std::size_t index) const;
     template <typename Visit>
     void forEach(Visit visit) const {
@@ -108,24 +109,24 @@ class Values {
         }
     }
     void push_back(UnitsView value);
-    // index <= size(); size() appends.
+    /// index <= size(); size() appends.
     void put(std::size_t index, UnitsView value);
     void clear() noexcept;
-    // The same values in the same order.
+    /// The same values in the same order.
     bool operator==(const Values& other) const { return units() == other.units(); }
     bool operator!=(const Values& other) const { return !(*this == other); }
 
-    // Writing a new last value in place: what is appended between beginValue and endValue (given
-    // beginValue's result) becomes the value.
+    /// Writing a new last value in place: what is appended between beginValue and endValue (given
+    /// beginValue's result) becomes the value.
     std::size_t beginValue();
     void append(const char16_t* units, std::size_t count);
-    // Room for count more units, so that appending them allocates no more.
+    /// Room for count more units, so that appending them allocates no more.
     void reserveMore(std::size_t count);
-    // The units of the values so far, with their lengths.
+    /// The units of the values so far, with their lengths.
     std::size_t unitCount() const { return m_size; }
-    // The value written must not be longer than kMaxValueUnits.
+    /// The value written must not be longer than kMaxValueUnits.
     UnitsView endValue(std::size_t begin);
-    // Gives back room left by values written in pieces.
+    /// Gives back room left by values written in pieces.
     void compact();
 
   private:
@@ -154,7 +155,7 @@ class Values {
 
 struct Setting {
     bool isUInt = false;
-    // A DS_UINT setting holds only decimal texts of 32-bit numbers.
+    /// A DS_UINT setting holds only decimal texts of 32-bit numbers.
     Values values;
 };
 
@@ -163,25 +164,27 @@ struct Node {
     std::map<Name, Setting, UnitOrder> settings;
 };
 
-// A setting key split at its last dot: the node path (possibly empty, the root) and the name.
+/// A setting key split at its last dot: the node path (possibly empty, the root) and the name.
 struct SettingKey {
     std::wstring_view nodePath;
     std::wstring_view name;
 };
 
-// Throws ZBaseException for an empty key or an empty path element.
+/// Throws ZBaseException for an empty key or an empty path element.
 SettingKey splitKey(std::wstring_view key);
-// The path elements; throws for an empty element or a path deeper than kMaxDepth.
+/// The path elements; throws for an empty element or a path deeper than kMaxDepth.
 std::vector<std::wstring_view> splitPath(std::wstring_view path);
 
+/// Null when a node on the path is missing.
 const Node* findNode(const Node& root, std::wstring_view path);
 Node* findNode(Node& root, std::wstring_view path);
+/// The node at path, made with each missing node on the way.
 Node& makeNode(Node& root, std::wstring_view path);
 const Setting* findSetting(const Node& root, std::wstring_view key);
 Setting* findSetting(Node& root, std::wstring_view key);
 
-// The entry of name in a map, made when missing; one comparison when names come in ascending
-// order. (try_emplace with a hint searches twice; a name that is there already is rare.)
+/// The entry of name in a map, made when missing; one comparison when names come in ascending
+/// order. (try_emplace with a hint searches twice; a name that is there already is rare.)
 template <typename Map, typename Name>
 typename Map::mapped_type& entryOf(Map& map, Name&& name) {
     return map
@@ -190,13 +193,14 @@ typename Map::mapped_type& entryOf(Map& map, Name&& name) {
         ->second;
 }
 
-// Nodes on the longest path below node (0 when it has no sub-nodes).
+/// Nodes on the longest path below node (0 when it has no sub-nodes).
 std::size_t height(const Node& node);
 
-// Moves every node and setting of source into target; a setting present in both takes the value
-// of source. With createMissing false only settings that target already has are taken.
+/// Moves every node and setting of source into target; a setting present in both takes the value
+/// of source. With createMissing false only settings that target already has are taken.
 void merge(Node& target, Node&& source, bool createMissing);
 
+/// The root of the process's store.
 Node& storeRoot();
 
 }  // namespace settings_tree

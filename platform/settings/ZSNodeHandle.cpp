@@ -1,3 +1,4 @@
+// ZSNodeHandle: the store's operations on the settings below one node path.
 #include "ZSNodeHandle.h"
 
 #include "SettingsChanges.h"

@@ -1,3 +1,5 @@
+// ZSettings: reading, adding, replacing and deleting settings of the store, and reading and
+// writing settings files.
 #include "ZSettings.h"
 
 #include <new>

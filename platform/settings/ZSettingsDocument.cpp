@@ -1,3 +1,5 @@
+// ZSettingsDocument: a settings file parsed from its bytes, with the fingerprint a later save
+// compares against.
 #include "ZSettingsDocument.h"
 
 #include <new>

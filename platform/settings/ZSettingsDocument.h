@@ -12,21 +12,21 @@ namespace settings_tree {
 struct Node;
 }
 
-// A settings file parsed from its bytes and not yet in the store, so that a host can look at
-// what the file holds before it merges it (ZSettings::readSettings) and read each file once.
+/// A settings file parsed from its bytes and not yet in the store, so that a host can look at
+/// what the file holds before it merges it (ZSettings::readSettings) and read each file once.
 class NK_EXPORT ZSettingsDocument {
   public:
-    // bytes: the content of the file fileName (bytes, as ZString::fromFileName gives them).
-    // Throws ZSettingsFileDamage when they are not a valid settings file and ZBaseException when
-    // memory runs out.
+    /// bytes: the content of the file fileName (bytes, as ZString::fromFileName gives them).
+    /// Throws ZSettingsFileDamage when they are not a valid settings file and ZBaseException when
+    /// memory runs out.
     ZSettingsDocument(const ZString& fileName, std::string_view bytes);
     ZSettingsDocument(ZSettingsDocument&&) noexcept;
     ZSettingsDocument& operator=(ZSettingsDocument&&) noexcept;
     ~ZSettingsDocument();
 
     const ZString& fileName() const { return m_fileName; }
-    // The names of the file's top-level nodes and settings, in ascending code-unit order; empty
-    // once the document is in the store.
+    /// The names of the file's top-level nodes and settings, in ascending code-unit order; empty
+    /// once the document is in the store.
     std::vector<ZString> topLevelNames() const;
 
   private:

@@ -1,3 +1,4 @@
+// The store's fault hook: counts operations, throws at the armed one or key, and records keys.
 #include "ZSettingsFaultHook.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// ZSettingsFileDamage: the message "NAME:LINE:COLUMN: PROBLEM" and its parts.
 #include "ZSettingsFileDamage.h"
 
 #include <string>

@@ -4,12 +4,12 @@
 #include "ZBaseException.h"
 #include "ZString.h"
 
-// A settings file that was read whole and is not a valid settings file: not well formed, or
-// against the rules of the format. The message is "NAME:LINE:COLUMN: PROBLEM". A file that could
-// not be read, or whose reading ran out of memory, is no damage: that is a plain ZBaseException.
+/// A settings file that was read whole and is not a valid settings file: not well formed, or
+/// against the rules of the format. The message is "NAME:LINE:COLUMN: PROBLEM". A file that could
+/// not be read, or whose reading ran out of memory, is no damage: that is a plain ZBaseException.
 class NK_EXPORT ZSettingsFileDamage : public ZBaseException {
   public:
-    // fileName as messages show it.
+    /// fileName as messages show it.
     ZSettingsFileDamage(const ZString& fileName, unsigned long line, unsigned long column,
                         const ZString& problem);
     ~ZSettingsFileDamage() override;

@@ -1,3 +1,5 @@
+// MFC's module, thread and application state: the resource handle, the current thread and
+// application, and extension modules joining the resource chain.
 #include <unistd.h>
 
 #include <climits>

@@ -1,3 +1,5 @@
+// Bytes to and from UTF-16 code units and "%2x" hex pairs, with SSE2 and AVX2 steps where the
+// processor has them.
 #include "ByteText.h"
 
 #include <cstring>

@@ -5,24 +5,24 @@
 
 #include "NkExport.h"
 
-// The conversions between bytes and wide text that an encrypted string passes through, in vector
-// steps where the processor has them. They exist for speed alone: with them, encrypting and
-// decrypting 1,000 characters takes 1.21 to 1.31 times Nettle's MD5 and ARCFOUR on the same bytes
-// (bench_crypt, medians of 7); with the plain loops alone, 1.76 to 1.80.
+/// The conversions between bytes and wide text that an encrypted string passes through, in vector
+/// steps where the processor has them. They exist for speed alone: with them, encrypting and
+/// decrypting 1,000 characters takes 1.21 to 1.31 times Nettle's MD5 and ARCFOUR on the same bytes
+/// (bench_crypt, medians of 7); with the plain loops alone, 1.76 to 1.80.
 namespace byte_text {
 
-// Whether no element of text lies above 0xFFFF, so that each is one UTF-16 code unit.
+/// Whether no element of text lies above 0xFFFF, so that each is one UTF-16 code unit.
 NK_EXPORT bool onlyUnits(const wchar_t* text, std::size_t length);
 
-// count UTF-16 code units (elements of at most 0xFFFF) as 2 * count bytes, low byte first.
+/// count UTF-16 code units (elements of at most 0xFFFF) as 2 * count bytes, low byte first.
 NK_EXPORT void putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes);
-// count code units from 2 * count bytes, low byte first.
+/// count code units from 2 * count bytes, low byte first.
 NK_EXPORT void getUtf16Le(const std::uint8_t* bytes, std::size_t count, wchar_t* units);
 
-// Each byte as the pair printf's "%2x" writes: " a" for 10, "ab" for 171; 2 * count characters.
+/// Each byte as the pair printf's "%2x" writes: " a" for 10, "ab" for 171; 2 * count characters.
 NK_EXPORT void putHexPairs(const std::uint8_t* bytes, std::size_t count, wchar_t* text);
-// Reads pairs as putHexPairs writes them (hex digits of either case) up to the first pair of
-// another form; returns how many it read.
+/// Reads pairs as putHexPairs writes them (hex digits of either case) up to the first pair of
+/// another form; returns how many it read.
 NK_EXPORT std::size_t getHexPairs(const wchar_t* text, std::size_t pairs, std::uint8_t* bytes);
 
 }  // namespace byte_text

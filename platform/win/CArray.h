@@ -6,7 +6,7 @@
 #include "WinModel.h"
 #include "WinTypes.h"
 
-// MFC's growable array. An index outside the array is misuse.
+/// MFC's growable array. An index outside the array is misuse.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject {
   public:
@@ -15,7 +15,7 @@ class CArray : public CObject {
     bool IsEmpty() const { return m_items.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
 
-    // growBy is accepted for MFC's callers; the storage grows as it needs.
+    /// growBy is accepted for MFC's callers; the storage grows as it needs.
     void SetSize(INT_PTR newSize, INT_PTR growBy = -1) {
         (void)growBy;
         if (newSize < 0) win_model::misuse("CArray::SetSize: negative size");
@@ -29,7 +29,7 @@ class CArray : public CObject {
     TYPE& operator[](INT_PTR index) { return ElementAt(index); }
     void SetAt(INT_PTR index, ARG_TYPE item) { m_items[checked(index)] = item; }
 
-    // Grows the array to take index.
+    /// Grows the array to take index.
     void SetAtGrow(INT_PTR index, ARG_TYPE item) {
         if (index < 0) win_model::misuse("CArray::SetAtGrow: negative index");
         if (static_cast<std::size_t>(index) >= m_items.size())

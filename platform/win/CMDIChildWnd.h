@@ -5,7 +5,7 @@
 
 class CMDIFrameWnd;
 
-// A child frame of an MDI main frame; its main frame forgets it when it is destroyed.
+/// A child frame of an MDI main frame; its main frame forgets it when it is destroyed.
 class NK_EXPORT CMDIChildWnd : public CFrameWnd {
   public:
     ~CMDIChildWnd() override;

@@ -7,10 +7,10 @@ class CMDIChildWnd;
 
 class NK_EXPORT CMDIFrameWnd : public CFrameWnd {
   public:
-    // The active child frame, or this frame when no child is active.
+    /// The active child frame, or this frame when no child is active.
     CFrameWnd* GetActiveFrame() override;
     CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
-    // child must be a child frame of this frame; null activates none.
+    /// child must be a child frame of this frame; null activates none.
     void MDIActivate(CMDIChildWnd* child);
 
   private:

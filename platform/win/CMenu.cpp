@@ -1,3 +1,4 @@
+// CMenu: owns the menu it creates or attaches, and destroys it when it ends.
 #include "CMenu.h"
 
 #include "WinModel.h"

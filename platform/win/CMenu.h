@@ -5,7 +5,7 @@
 #include "NkExport.h"
 #include "WinApi.h"
 
-// A menu handle owned by the object: the destructor destroys an attached menu.
+/// A menu handle owned by the object: the destructor destroys an attached menu.
 class NK_EXPORT CMenu : public CObject {
   public:
     CMenu() = default;
@@ -15,7 +15,9 @@ class NK_EXPORT CMenu : public CObject {
 
     BOOL CreateMenu();
     BOOL CreatePopupMenu();
+    /// FALSE for a handle that is no menu; attaching to an object that has one is misuse.
     BOOL Attach(HMENU menu);
+    /// Lets go of the menu without destroying it.
     HMENU Detach();
     BOOL DestroyMenu();
     HMENU GetSafeHmenu() const { return m_hMenu; }

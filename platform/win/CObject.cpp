@@ -1,3 +1,4 @@
+// CObject's destructor.
 #include "CObject.h"
 
 CObject::~CObject() = default;

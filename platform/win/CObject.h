@@ -2,7 +2,7 @@
 
 #include "NkExport.h"
 
-// Root of the MFC classes. Run-time casts between them are C++ dynamic casts.
+/// Root of the MFC classes. Run-time casts between them are C++ dynamic casts.
 class NK_EXPORT CObject {
   public:
     CObject() = default;

@@ -1,3 +1,4 @@
+// CString: UTF-16 text with MFC's buffer, search, trim, format and resource members.
 #include "CString.h"
 
 #include <algorithm>

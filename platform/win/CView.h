@@ -3,7 +3,7 @@
 #include "CWnd.h"
 #include "NkExport.h"
 
-// A view: a child window of a frame. Its frame forgets it when it is destroyed.
+/// A view: a child window of a frame. Its frame forgets it when it is destroyed.
 class NK_EXPORT CView : public CWnd {
   public:
     ~CView() override;

@@ -5,7 +5,7 @@
 
 class CWnd;
 
-// MFC's thread object; the application object is the one of the only thread.
+/// MFC's thread object; the application object is the one of the only thread.
 class NK_EXPORT CWinThread : public CObject {
   public:
     CWinThread();
@@ -18,5 +18,5 @@ class NK_EXPORT CWinThread : public CObject {
     CWnd* m_pMainWnd = nullptr;
 };
 
-// The current thread object, null when there is none.
+/// The current thread object, null when there is none.
 NK_EXPORT CWinThread* AfxGetThread();

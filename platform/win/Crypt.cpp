@@ -1,3 +1,5 @@
+// The CryptoAPI calls the library makes: key containers, MD5 hashes and RC4 session keys through
+// Nettle, with failures that tests arm.
 #include <nettle/arcfour.h>
 #include <nettle/md5.h>
 #include <string.h>

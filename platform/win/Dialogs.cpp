@@ -1,3 +1,5 @@
+// The replaceable handlers of message boxes, HTML Help and SetFocus; by default a message box
+// is asked on the terminal.
 #include <unistd.h>
 
 #include <cstdio>

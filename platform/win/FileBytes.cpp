@@ -1,3 +1,4 @@
+// Reading a whole file into memory in one pass, whatever kind of file it is.
 #include "FileBytes.h"
 
 #include <fcntl.h>

@@ -5,11 +5,11 @@
 
 #include "NkExport.h"
 
-// Whole files read into memory in one pass, from any kind of file: a regular file, a pipe, a
-// FIFO, a terminal. Each file is opened once, so a pipe gives its content to the one reader.
+/// Whole files read into memory in one pass, from any kind of file: a regular file, a pipe, a
+/// FIFO, a terminal. Each file is opened once, so a pipe gives its content to the one reader.
 namespace file_bytes {
 
-// The most a file read this way may hold.
+/// The most a file read this way may hold.
 constexpr std::size_t kMaxSize = std::size_t(1) << 30;
 
 enum class Failure {
@@ -17,25 +17,25 @@ enum class Failure {
     cannotOpen,
     isFolder,
     cannotRead,
-    // Larger than kMaxSize; a regular file is refused before it is read.
+    /// Larger than kMaxSize; a regular file is refused before it is read.
     tooLarge,
     outOfMemory,
 };
 
 struct Outcome {
     Failure failure = Failure::none;
-    // errno of cannotOpen and cannotRead.
+    /// errno of cannotOpen and cannotRead.
     int error = 0;
 
     explicit operator bool() const { return failure == Failure::none; }
 };
 
-// The bytes of the file, replacing those of bytes.
+/// The bytes of the file, replacing those of bytes.
 NK_EXPORT Outcome read(const std::string& fileName, std::string& bytes);
-// The bytes up to the end of fd, which stays open.
+/// The bytes up to the end of fd, which stays open.
 NK_EXPORT Outcome readDescriptor(int fd, std::string& bytes);
-// Why the file could not be read, for a sentence such as "NAME: cannot read: REASON": "No such
-// file or directory", "larger than 1 GiB, ...", "out of memory".
+/// Why the file could not be read, for a sentence such as "NAME: cannot read: REASON": "No such
+/// file or directory", "larger than 1 GiB, ...", "out of memory".
 NK_EXPORT std::string describe(const Outcome& outcome);
 
 }  // namespace file_bytes

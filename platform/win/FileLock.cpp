@@ -1,3 +1,5 @@
+// The exclusive flock on "NAME.lock" that saves of one file take turns on; nested within a
+// process.
 #include "FileLock.h"
 
 #include <fcntl.h>

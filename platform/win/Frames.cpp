@@ -1,3 +1,4 @@
+// CWnd and its frames and views on the in-process window model.
 #include "CFrameWnd.h"
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"

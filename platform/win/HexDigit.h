@@ -1,6 +1,6 @@
 #pragma once
 
-// The value of one hex digit in either case, or -1 for any other character.
+/// The value of one hex digit in either case, or -1 for any other character.
 constexpr int hexDigitValue(unsigned c) {
     if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);

@@ -1,3 +1,4 @@
+// Menus: their items, sub-menus and strings, in process, with an insertion failure that tests arm.
 #include <algorithm>
 #include <map>
 #include <memory>

@@ -1,3 +1,5 @@
+// Loading libraries as modules: reference counts, entry points, exports and the string resources
+// of each.
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>

@@ -3,9 +3,9 @@
 #include <new>
 #include <utility>
 
-// A process-wide object that is made where it is first needed and never destroyed, because the
-// static destructors of libraries still reach it while the process ends. Meant to be a
-// function's static: static NeverDestroyed<Registry> registry; return registry.get();
+/// A process-wide object that is made where it is first needed and never destroyed, because the
+/// static destructors of libraries still reach it while the process ends. Meant to be a
+/// function's static: static NeverDestroyed<Registry> registry; return registry.get();
 template <class T>
 class NeverDestroyed {
   public:

@@ -1,10 +1,10 @@
 #pragma once
 
-// The string table that a resource module carries: entries in ascending id order, exported
-// under the names below. The resource compiler writes it from the module's .rc source.
+/// The string table that a resource module carries: entries in ascending id order, exported
+/// under the names below. The resource compiler writes it from the module's .rc source.
 struct NkStringResource {
     unsigned id;
-    const wchar_t* text;  // UTF-16 code units
+    const wchar_t* text;  ///< UTF-16 code units
     unsigned length;
 };
 

@@ -1,3 +1,5 @@
+// MultiByteToWideChar and WideCharToMultiByte for the ANSI and UTF-8 code pages, and the layer's
+// UTF-8 and file name conversions.
 #include <algorithm>
 #include <cwchar>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-// UTF-16 code units held in wide strings: the steps between them and code points.
+/// UTF-16 code units held in wide strings: the steps between them and code points.
 namespace utf16 {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -17,7 +17,7 @@ inline bool isLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// A code point beyond U+10FFFF becomes U+FFFD; one beyond U+FFFF a surrogate pair.
+/// A code point beyond U+10FFFF becomes U+FFFD; one beyond U+FFFF a surrogate pair.
 inline void append(std::wstring& out, char32_t cp) {
     if (cp > 0x10FFFF) cp = kReplacement;
     if (cp <= 0xFFFF) {
@@ -29,7 +29,7 @@ inline void append(std::wstring& out, char32_t cp) {
     out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
 }
 
-// The code point at pos, advancing pos past it; an unpaired surrogate comes back as itself.
+/// The code point at pos, advancing pos past it; an unpaired surrogate comes back as itself.
 inline char32_t codePointAt(const wchar_t* text, std::size_t length, std::size_t& pos) {
     char32_t unit = static_cast<char32_t>(text[pos++]);
     if (isHighSurrogate(unit) && pos < length) {
@@ -42,8 +42,8 @@ inline char32_t codePointAt(const wchar_t* text, std::size_t length, std::size_t
     return unit;
 }
 
-// The UTF-16 code units of a wide text in which an element above 0xFFFF, as the standard wide
-// string lets one in, stands for its surrogate pair (U+FFFD beyond U+10FFFF).
+/// The UTF-16 code units of a wide text in which an element above 0xFFFF, as the standard wide
+/// string lets one in, stands for its surrogate pair (U+FFFD beyond U+10FFFF).
 class Units {
   public:
     Units(const wchar_t* text, std::size_t length) : m_next(text), m_end(text + length) {}
@@ -70,13 +70,13 @@ inline bool isUnit(wchar_t element) {
     return static_cast<char32_t>(element) <= 0xFFFF;
 }
 
-// Appends the UTF-16 code units of text to out, a string of 16- or 32-bit elements.
+/// Appends the UTF-16 code units of text to out, a string of 16- or 32-bit elements.
 template <typename String>
 void appendUnits(const wchar_t* text, std::size_t length, String& out) {
     for (Units units(text, length); !units.done();) out.push_back(units.next());
 }
 
-// The number of UTF-16 code units of text.
+/// The number of UTF-16 code units of text.
 inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
     auto pairs = [](wchar_t element) -> unsigned {
         return static_cast<char32_t>(element) - 0x10000u <= 0xFFFFFu;
@@ -93,7 +93,7 @@ inline std::size_t unitCount(const wchar_t* text, std::size_t length) {
     return count;
 }
 
-// The order of the two texts' UTF-16 code units: negative, 0 or positive.
+/// The order of the two texts' UTF-16 code units: negative, 0 or positive.
 inline int compare(const wchar_t* left, std::size_t leftLength, const wchar_t* right,
                    std::size_t rightLength) {
     std::size_t common = leftLength < rightLength ? leftLength : rightLength, i = 0;

@@ -5,10 +5,10 @@
 
 #include "Utf16.h"
 
-// UTF-8 and the UTF-16 of wide strings. Text and file names differ only in what becomes of bytes
-// that are not valid UTF-8. Text gets U+FFFD for each invalid part. A file name is bytes to the
-// file system, so each such byte is carried as the lone surrogate U+DC80..U+DCFF, which turns
-// back into that byte on the way out.
+/// UTF-8 and the UTF-16 of wide strings. Text and file names differ only in what becomes of bytes
+/// that are not valid UTF-8. Text gets U+FFFD for each invalid part. A file name is bytes to the
+/// file system, so each such byte is carried as the lone surrogate U+DC80..U+DCFF, which turns
+/// back into that byte on the way out.
 namespace utf8 {
 
 enum class Invalid { Replace, CarryBytes };
@@ -35,8 +35,8 @@ inline void append(std::string& out, char32_t cp) {
     }
 }
 
-// One code point from text at i, advancing i past it; false for a maximal invalid part, which i
-// is then advanced past.
+/// One code point from text at i, advancing i past it; false for a maximal invalid part, which i
+/// is then advanced past.
 inline bool decode(const char* text, std::size_t length, std::size_t& i, char32_t& cp) {
     unsigned char lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) {
@@ -74,8 +74,8 @@ inline std::wstring toWide(const char* text, std::size_t length, Invalid invalid
     return out;
 }
 
-// The code point written for cp: an unpaired surrogate (other than a carried byte of a file
-// name) becomes U+FFFD.
+/// The code point written for cp: an unpaired surrogate (other than a carried byte of a file
+/// name) becomes U+FFFD.
 inline char32_t writtenCodePoint(char32_t cp, Invalid invalid) {
     if (invalid == Invalid::CarryBytes && isCarriedByte(cp)) return cp;
     if (utf16::isHighSurrogate(cp) || utf16::isLowSurrogate(cp) || cp > 0x10FFFF)
@@ -83,7 +83,7 @@ inline char32_t writtenCodePoint(char32_t cp, Invalid invalid) {
     return cp;
 }
 
-// The number of bytes fromWide writes.
+/// The number of bytes fromWide writes.
 inline std::size_t writtenSize(const wchar_t* text, std::size_t length, Invalid invalid) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < length;) {

@@ -7,8 +7,8 @@
 
 #include "WinHandlers.h"
 
-// For tests: while alive, records every message box and answers as scripted (then with the
-// style's default button).
+/// For tests: while alive, records every message box and answers as scripted (then with the
+/// style's default button).
 class MessageBoxRecorder {
   public:
     struct Call {
@@ -30,8 +30,8 @@ class MessageBoxRecorder {
     MessageBoxHandler m_previous;
 };
 
-// For tests: while alive, records every HTML Help call with copies of the records it points to,
-// and answers as scripted (then with null).
+/// For tests: while alive, records every HTML Help call with copies of the records it points to,
+/// and answers as scripted (then with null).
 class HtmlHelpRecorder {
   public:
     struct KeywordLink {
@@ -70,7 +70,7 @@ class HtmlHelpRecorder {
     HtmlHelpHandler m_previous;
 };
 
-// For tests: while alive, records the window of every SetFocus call that succeeded.
+/// For tests: while alive, records the window of every SetFocus call that succeeded.
 class SetFocusRecorder {
   public:
     SetFocusRecorder();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The Windows types and constants that the library and its host use, written for this layer.
+/// The Windows types and constants that the library and its host use, written for this layer.
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -47,7 +47,7 @@ struct RECT {
     LONG bottom;
 };
 
-// Help requests as windows deliver them.
+/// Help requests as windows deliver them.
 constexpr int HELPINFO_WINDOW = 1;
 constexpr int HELPINFO_MENUITEM = 2;
 
@@ -61,7 +61,7 @@ struct HELPINFO {
 };
 using LPHELPINFO = HELPINFO*;
 
-// Message boxes.
+/// Message boxes.
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;
 constexpr UINT MB_YESNOCANCEL = 0x3;
@@ -76,32 +76,32 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Menus.
+/// Menus.
 constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
-// Windows.
+/// Windows.
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 
-// Code pages. The ANSI code page of this platform is UTF-8.
+/// Code pages. The ANSI code page of this platform is UTF-8.
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
-// WideCharToMultiByte: fail on an unpaired surrogate instead of replacing it.
+/// WideCharToMultiByte: fail on an unpaired surrogate instead of replacing it.
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
 
-// Reasons of a library's entry point.
+/// Reasons of a library's entry point.
 constexpr DWORD DLL_PROCESS_DETACH = 0;
 constexpr DWORD DLL_PROCESS_ATTACH = 1;
 constexpr DWORD DLL_THREAD_ATTACH = 2;
 constexpr DWORD DLL_THREAD_DETACH = 3;
 
-// Error values of GetLastError.
+/// Error values of GetLastError.
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
@@ -114,7 +114,7 @@ constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
-// HTML Help commands and records.
+/// HTML Help commands and records.
 constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 constexpr UINT HH_DISPLAY_SEARCH = 0x0003;
 constexpr UINT HH_KEYWORD_LOOKUP = 0x000D;

@@ -1,3 +1,4 @@
+// The in-process window model: handles, texts, visibility, parents and the focus.
 #include <algorithm>
 #include <map>
 #include <memory>

@@ -1,3 +1,5 @@
+// The base types beside ZString: tokenizer, converter, context, trace switches, trace sink,
+// multi-language texts and the base directory.
 #include <gtest/gtest.h>
 
 #include <vector>

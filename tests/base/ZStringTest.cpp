@@ -1,3 +1,4 @@
+// ZString: its text forms, UTF-16 code units, conversions, comparisons and edits.
 #include "ZString.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Settings files: reading into the store, byte-identical saves, the depth limit and bad files.
 #include <signal.h>
 #include <sys/resource.h>
 

@@ -1,3 +1,4 @@
+// The settings store through keys and node handles: values, listings, deletions and misuse.
 #include <algorithm>
 #include <functional>
 #include <list>

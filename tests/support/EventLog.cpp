@@ -1,3 +1,4 @@
+// The events the test libraries tell the program that loads them.
 #include "EventLog.h"
 
 std::vector<std::string>& testEvents() {

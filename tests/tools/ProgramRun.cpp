@@ -1,3 +1,4 @@
+// Running the host program with its input from a pipe or a terminal, and collecting its output.
 #include "ProgramRun.h"
 
 #include <grp.h>

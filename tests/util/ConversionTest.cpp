@@ -1,3 +1,4 @@
+// The conversions between ZString and the GUI's CString and wide buffers.
 #include <gtest/gtest.h>
 
 #include "NkStringConversion.h"

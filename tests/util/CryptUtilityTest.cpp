@@ -1,3 +1,4 @@
+// ZCryptUtility: known answers, limits, the text form and failures of the crypto service.
 #include <gtest/gtest.h>
 
 #include <cwchar>

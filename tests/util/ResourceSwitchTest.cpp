@@ -1,3 +1,4 @@
+// NkResourceSW: nesting, switching by file name, copies and assignment.
 #include <gtest/gtest.h>
 
 #include "Afx.h"

@@ -1,3 +1,5 @@
+// The program's global allocation functions: a chosen allocation fails, and freed blocks are
+// searched for watched secrets.
 #include "WatchedAllocations.h"
 
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// The CryptoAPI calls: the default container, the MD5-derived RC4 round trip and the failure hook.
 #include <gtest/gtest.h>
 
 #include "WinApi.h"

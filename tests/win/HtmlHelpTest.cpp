@@ -1,3 +1,5 @@
+// The default HTML Help: the pages it shows, its windows, the cache, refused references and the
+// browser.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>

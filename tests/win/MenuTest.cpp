@@ -1,3 +1,4 @@
+// Menus: item ids and counts, removal, insertion, strings and destruction.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The MFC classes: CString, CArray and CMenu.
 #include <gtest/gtest.h>
 
 #include "Afx.h"

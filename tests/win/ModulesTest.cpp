@@ -1,3 +1,4 @@
+// Loading libraries as modules, their exports, string resources and extension modules.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>

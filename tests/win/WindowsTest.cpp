@@ -1,3 +1,4 @@
+// Windows: text, visibility, focus, frames and views, message boxes and code page conversion.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

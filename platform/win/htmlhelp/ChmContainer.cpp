@@ -1,3 +1,5 @@
+// Opening a compiled help file's container with libmspack from memory, and reading its entries
+// by name.
 #include "ChmContainer.h"
 
 #include <mspack.h>

@@ -1,3 +1,4 @@
+// The per-user cache folder of each help file, and storing extracted pages in it.
 #include "HelpCache.h"
 
 #include <pwd.h>

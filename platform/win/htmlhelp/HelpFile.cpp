@@ -1,3 +1,5 @@
+// Reading a compiled help file's system, window type and site map entries, each field checked
+// against its entry.
 #include "HelpFile.h"
 
 #include <algorithm>
