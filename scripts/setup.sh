@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nettle-dev libicu-dev libexpat1-dev libpugixml-dev
     libcli11-dev nlohmann-json3-dev libmspack-dev
+    groff-base
     "$@"
 )
 
