@@ -51,6 +51,7 @@ struct Finding {
 
 struct CheckOptions {
     bool json = false;
+    bool quiet = false;
 };
 
 using Findings = std::vector<Finding>;
@@ -318,7 +319,7 @@ void printJson(const Findings& findings, const std::optional<FileDamage>& damage
 int runCheck(HostProcess& host, const CheckOptions& options) {
     Findings findings = findMistakes(host);
     const std::optional<FileDamage>& damage = host.files().userFileDamage();
-    options.json ? printJson(findings, damage) : printText(findings, damage);
+    if (!options.quiet) options.json ? printJson(findings, damage) : printText(findings, damage);
     return findings.empty() && !damage ? kExitOk : kExitFailed;
 }
 
@@ -332,4 +333,6 @@ void addCheckCommand(CLI::App& program, CommandSet& commands) {
         "status 0: nothing to report; 1: mistakes found.",
         [options](HostProcess& host) { return runCheck(host, *options); });
     command->add_flag("--json", options->json, "Print the findings as a JSON object");
+    command->add_flag("--quiet", options->quiet, "Print nothing; only the exit status tells")
+        ->excludes("--json");
 }

@@ -21,6 +21,8 @@ constexpr wchar_t kModuleName[] = L"NKTools";
 
 void discardTrace(const ZTraceRecord&) {}
 
+void discardSentence(const std::string&) {}
+
 ZString baseDirectoryFor(const HostOptions& options) {
     if (!options.baseDirectory.empty()) return ZString::fromFileName(options.baseDirectory);
     std::filesystem::path station = std::filesystem::absolute(options.stationFile);
@@ -35,7 +37,7 @@ HostProcess::HostProcess(const HostOptions& options)
     m_mainFrame.Create(nullptr, kApplicationName, WS_VISIBLE, RECT{}, nullptr, 0);
     m_application.m_pMainWnd = &m_mainFrame;
     setOrbPath(baseDirectoryFor(options));
-    m_files.load(tell);
+    m_files.load(options.quiet ? HostFiles::Notice(discardSentence) : HostFiles::Notice(tell));
     m_library = std::make_unique<Library>();
     m_module = std::make_unique<StartedModule>();
 }

@@ -19,6 +19,8 @@ struct HostOptions {
     std::string baseDirectory;
     /// Whether the libraries' trace reaches standard error.
     bool trace = false;
+    /// Whether the command's --quiet keeps the sentences about the files off standard error.
+    bool quiet = false;
     FileUse use;
 };
 

@@ -1,5 +1,8 @@
 // menu-item: whether the host shows a menu item, and what decided.
 #include <cstdio>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "AfActionManager.h"
 #include "CMDIChildWnd.h"
@@ -10,6 +13,8 @@
 #include "Printable.h"
 #include "ZSettings.h"
 
+using Json = nlohmann::ordered_json;
+
 namespace {
 
 const ZString kHiddenItems(L"STATION.SYSTEM.HideMenuItem");
@@ -17,6 +22,7 @@ const ZString kHiddenItems(L"STATION.SYSTEM.HideMenuItem");
 struct MenuItemOptions {
     std::string key;
     bool viewOpen = false;
+    bool json = false;
 };
 
 // A project window with its view, active in the main frame while it lives.
@@ -34,15 +40,36 @@ class OpenView {
     CView m_view;
 };
 
-// Why the item is shown or hidden: the rule the configuration holds for it, if any.
-std::string reason(const ZString& key) {
+// The rule the configuration holds for an item: its deciding action, and whether the host knows
+// that action. No rule: nothing hides the item.
+struct Rule {
+    ZString action;
+    bool known = false;
+};
+
+std::optional<Rule> ruleFor(const ZString& key) {
     ZString rule = kHiddenItems + L"." + key;
-    if (key.find(L'.') != ZString::npos || !ZSettings::existSetting(rule, false))
-        return "no rule hides it";
+    if (key.find(L'.') != ZString::npos || !ZSettings::existSetting(rule, false)) return {};
     ZString action = ZSettings::getStringSetting(rule, 0);
-    if (!AfActionManager::getInstance()->findAction(action, true))
-        return "its deciding action " + quoted(action) + " is not an action the host knows";
-    return "its deciding action " + quoted(action) + " decided";
+    return Rule{action, AfActionManager::getInstance()->findAction(action, true) != nullptr};
+}
+
+std::string reason(const std::optional<Rule>& rule) {
+    if (!rule) return "no rule hides it";
+    if (!rule->known)
+        return "its deciding action " + quoted(rule->action) + " is not an action the host knows";
+    return "its deciding action " + quoted(rule->action) + " decided";
+}
+
+void printText(const ZString& item, bool shown, const std::optional<Rule>& rule) {
+    std::printf("%s: %s; %s.\n", quoted(item).c_str(), shown ? "shown" : "hidden",
+                reason(rule).c_str());
+}
+
+void printJson(const ZString& item, bool shown, const std::optional<Rule>& rule) {
+    Json out = {{"key", jsonText(item)}, {"shown", shown}, {"rule", nullptr}};
+    if (rule) out["rule"] = {{"action", jsonText(rule->action)}, {"known", rule->known}};
+    std::printf("%s\n", out.dump(2).c_str());
 }
 
 bool isShown(HostProcess& host, const MenuItemOptions& options, const ZString& item) {
@@ -56,9 +83,9 @@ int runMenuItem(HostProcess& host, const MenuItemOptions& options) {
     if (options.key.empty()) throw HostError(kExitUsage, "the menu item key KEY is empty");
     ZString item = ZString::fromUtf8(options.key);
     bool shown = isShown(host, options, item);
-    std::printf("%s: %s; %s.\n", quoted(item).c_str(), shown ? "shown" : "hidden",
-                reason(item).c_str());
-    return kExitOk;
+    std::optional<Rule> rule = ruleFor(item);
+    options.json ? printJson(item, shown, rule) : printText(item, shown, rule);
+    return shown ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -66,9 +93,12 @@ int runMenuItem(HostProcess& host, const MenuItemOptions& options) {
 void addMenuItemCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<MenuItemOptions>();
     CLI::App* command = commands.add(
-        program, "menu-item", "Whether the host shows the menu item KEY, and what decided.",
+        program, "menu-item",
+        "Whether the host shows the menu item KEY, and what decided. Exit status 0: shown; 1: "
+        "hidden.",
         [options](HostProcess& host) { return runMenuItem(host, *options); });
     command->add_option("KEY", options->key, "The menu item's key, e.g. ViewZoomIn")->required();
     command->add_flag("--view-open", options->viewOpen,
                       "Ask with a project window and its view open (none is by default)");
+    command->add_flag("--json", options->json, "Print the same as a JSON object");
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <list>
 
+#include <nlohmann/json.hpp>
+
 #include "CMenu.h"
 #include "Commands.h"
 #include "FileText.h"
@@ -11,6 +13,8 @@
 #include "NKMruProjects.h"
 #include "Printable.h"
 #include "TextTable.h"
+
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -36,6 +40,7 @@ constexpr FileUse kSaves{true, false};
 struct RecentOptions {
     std::string path;
     std::vector<std::string> pages;
+    bool json = false;
 };
 
 // "$" separates the path and pages of an entry, so a text holding one would be read back as
@@ -55,17 +60,43 @@ std::string joined(const std::list<ZString>& pages) {
     return out;
 }
 
-int runList() {
-    std::list<ZString> projects;
-    NKMruProjects::getProjects(projects);
+struct Project {
+    ZString path;
+    std::list<ZString> pages;
+};
+
+std::vector<Project> recentProjects() {
+    std::list<ZString> paths;
+    NKMruProjects::getProjects(paths);
+    std::vector<Project> projects;
+    for (const ZString& path : paths) {
+        projects.push_back({path, {}});
+        NKMruProjects::getPages(path, projects.back().pages);
+    }
+    return projects;
+}
+
+void printList(const std::vector<Project>& projects) {
     TextTable table("Recent projects", {"#", "Project", "Pages"});
     int number = 0;
-    for (const ZString& path : projects) {
-        std::list<ZString> pages;
-        NKMruProjects::getPages(path, pages);
-        table.addRow({std::to_string(++number), printable(path), joined(pages)});
-    }
+    for (const Project& project : projects)
+        table.addRow({std::to_string(++number), printable(project.path), joined(project.pages)});
     table.print("(none)");
+}
+
+void printListJson(const std::vector<Project>& projects) {
+    Json out = {{"projects", Json::array()}};
+    for (const Project& project : projects) {
+        Json entry = {{"path", jsonText(project.path)}, {"pages", Json::array()}};
+        for (const ZString& page : project.pages) entry["pages"].push_back(jsonText(page));
+        out["projects"].push_back(std::move(entry));
+    }
+    std::printf("%s\n", out.dump(2).c_str());
+}
+
+int runList(const RecentOptions& options) {
+    std::vector<Project> projects = recentProjects();
+    options.json ? printListJson(projects) : printList(projects);
     return kExitOk;
 }
 
@@ -74,7 +105,7 @@ int runOpen(HostProcess& host, const RecentOptions& options) {
     if (!NKMruProjects::setProject(path))
         throw HostError(kExitFailed, "the recent projects list could not be changed");
     host.saveUser();
-    return runList();
+    return runList(options);
 }
 
 int runPages(HostProcess& host, const RecentOptions& options) {
@@ -85,30 +116,54 @@ int runPages(HostProcess& host, const RecentOptions& options) {
         throw HostError(kExitFailed,
                         file_text::shown(options.path) + " is not among the recent projects");
     host.saveUser();
-    return runList();
+    return runList(options);
 }
 
-std::string labelAt(const CMenu& menu, UINT position) {
-    CString label;
-    menu.GetMenuString(position, label, MF_BYPOSITION);
-    return printable(ZString(label.str()));
-}
+// An item of the filled-in File menu; a separator has id 0 and no label.
+struct FilledItem {
+    UINT id;
+    ZString label;
+};
 
-int runMenu() {
+std::vector<FilledItem> filledFileMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
     for (const MenuItem& item : kFileMenu)
         item.label ? menu.AppendMenu(MF_STRING, item.id, item.label)
                    : menu.AppendMenu(MF_SEPARATOR);
     NKMruProjects::insertMenuItems(&menu, kFirstRecentId);
-    TextTable table("File menu", {"Position", "Id", "Label"});
+    std::vector<FilledItem> items;
     for (UINT position = 0; position < menu.GetMenuItemCount(); ++position) {
-        std::string label = labelAt(menu, position);
-        UINT id = menu.GetMenuItemID(static_cast<int>(position));
-        table.addRow(
-            {std::to_string(position), std::to_string(id), label.empty() ? "(separator)" : label});
+        CString label;
+        menu.GetMenuString(position, label, MF_BYPOSITION);
+        items.push_back({menu.GetMenuItemID(static_cast<int>(position)), ZString(label.str())});
+    }
+    return items;
+}
+
+void printMenu(const std::vector<FilledItem>& items) {
+    TextTable table("File menu", {"Position", "Id", "Label"});
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        const FilledItem& item = items[position];
+        table.addRow({std::to_string(position), std::to_string(item.id),
+                      item.label.empty() ? "(separator)" : printable(item.label)});
     }
     table.print("(empty)");
+}
+
+void printMenuJson(const std::vector<FilledItem>& items) {
+    Json out = {{"items", Json::array()}};
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        const FilledItem& item = items[position];
+        Json label = item.label.empty() ? Json() : Json(jsonText(item.label));
+        out["items"].push_back({{"position", position}, {"id", item.id}, {"label", label}});
+    }
+    std::printf("%s\n", out.dump(2).c_str());
+}
+
+int runMenu(const RecentOptions& options) {
+    std::vector<FilledItem> items = filledFileMenu();
+    options.json ? printMenuJson(items) : printMenu(items);
     return kExitOk;
 }
 
@@ -128,9 +183,12 @@ void addRecentCommands(CLI::App& program, CommandSet& commands) {
         [options](HostProcess& host) { return runPages(host, *options); }, kSaves);
     pages->add_option("PATH", options->path, "The project's path")->required();
     pages->add_option("PAGE", options->pages, "The pages, in order");
-    commands.add(*recent, "list", "List the recent projects with their pages.",
-                 [](HostProcess&) { return runList(); });
-    commands.add(*recent, "menu",
-                 "Show the File menu as the recent projects leave it: positions, ids, labels.",
-                 [](HostProcess&) { return runMenu(); });
+    CLI::App* list = commands.add(*recent, "list", "List the recent projects with their pages.",
+                                  [options](HostProcess&) { return runList(*options); });
+    CLI::App* menu =
+        commands.add(*recent, "menu",
+                     "Show the File menu as the recent projects leave it: positions, ids, labels.",
+                     [options](HostProcess&) { return runMenu(*options); });
+    for (CLI::App* command : {open, pages, list, menu})
+        command->add_flag("--json", options->json, "Print the same as a JSON object");
 }

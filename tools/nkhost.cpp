@@ -97,8 +97,15 @@ void requireOwnUserFile(const CommandSet::Command& command, const HostOptions& o
                                     "written; give a user file of your own with --user FILE");
 }
 
+// A command's own --quiet, when it has one and it was given.
+bool quietGiven(const CLI::App& command) {
+    const CLI::Option* quiet = command.get_option_no_throw("--quiet");
+    return quiet && quiet->count() > 0;
+}
+
 int runCommand(const CommandSet::Command& command, HostOptions options) {
     options.use = command.use;
+    options.quiet = quietGiven(*command.app);
     try {
         requireOwnUserFile(command, options);
         HostProcess host(options);
@@ -118,7 +125,7 @@ int runCommand(const CommandSet::Command& command, HostOptions options) {
 
 int run(int argc, char** argv) {
     HostOptions options{
-        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false, {}};
+        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false, false, {}};
     CLI::App program{
         "A host of the NKTools library: it starts as the application does, loads the station "
         "and the user settings file and runs one command. Without files it uses the bundled "

@@ -156,34 +156,40 @@ struct MenuItemCase {
     std::string folder;
     std::vector<std::string> item;
     std::string answer;
+    int exitStatus;  // 0: shown, 1: hidden
 };
 
 TEST(HostCommandsTest, MenuItemTellsWhetherTheItemIsShownAndWhatDecided) {
     const std::vector<MenuItemCase> cases = {
-        {kSamples, {"FileNewProject"}, "\"FileNewProject\": shown; no rule hides it.\n"},
+        {kSamples, {"FileNewProject"}, "\"FileNewProject\": shown; no rule hides it.\n", 0},
         {kSamples,
          {"AdminLicences"},
-         "\"AdminLicences\": shown; its deciding action \"None\" decided.\n"},
+         "\"AdminLicences\": shown; its deciding action \"None\" decided.\n",
+         0},
         {kSamples,
          {"ViewZoomIn"},
-         "\"ViewZoomIn\": hidden; its deciding action \"NkIsViewOpenCondition\" decided.\n"},
+         "\"ViewZoomIn\": hidden; its deciding action \"NkIsViewOpenCondition\" decided.\n",
+         1},
         {kSamples,
          {"ViewZoomIn", "--view-open"},
-         "\"ViewZoomIn\": shown; its deciding action \"NkIsViewOpenCondition\" decided.\n"},
+         "\"ViewZoomIn\": shown; its deciding action \"NkIsViewOpenCondition\" decided.\n",
+         0},
         {kSamples,
          {"MacrosEdit"},
          "\"MacrosEdit\": shown; its deciding action \"MacrosRecord\" "
-         "decided.\n"},
+         "decided.\n",
+         0},
         {kSamples + "/broken",
          {"ResultsEnvelope"},
          "\"ResultsEnvelope\": hidden; its deciding action \"NkIsResultOpenCondition\" is not an "
-         "action the host knows.\n"},
+         "action the host knows.\n",
+         1},
     };
     for (const MenuItemCase& item : cases) {
         std::vector<std::string> arguments = {"menu-item"};
         arguments.insert(arguments.end(), item.item.begin(), item.item.end());
         ProgramResult result = runProgram(onSamples(item.folder, arguments));
-        EXPECT_EQ(result.exitStatus, 0) << item.item.front();
+        EXPECT_EQ(result.exitStatus, item.exitStatus) << item.item.front();
         EXPECT_EQ(result.out, item.answer);
     }
 }
@@ -259,6 +265,71 @@ TEST(HostCommandsTest, RecentMenuShowsTheItemsInPlaceOfThePlaceholder) {
     EXPECT_TRUE(std::regex_match(rows[9], std::regex("5 +57616 +&1 RhineBridge.prj")));
     EXPECT_TRUE(std::regex_match(rows[13], std::regex("9 +57620 +&5 CarParkNorth.prj")));
     EXPECT_TRUE(std::regex_match(rows[15], std::regex("11 +57665 +E&xit")));
+}
+
+struct JsonReportCase {
+    std::string folder;
+    std::vector<std::string> command;
+    std::string expectedFile;
+    int exitStatus;
+};
+
+TEST(HostCommandsTest, JsonReportsOnTheSamplesGiveTheExpectedObjects) {
+    const std::vector<JsonReportCase> cases = {
+        {kSamples, {"menu-item", "ViewZoomIn", "--json"}, "menu-item-hidden.json", 1},
+        {kSamples, {"menu-item", "FileNewProject", "--json"}, "menu-item-shown.json", 0},
+        {kSamples + "/broken",
+         {"menu-item", "ResultsEnvelope", "--json"},
+         "menu-item-unknown-action.json",
+         1},
+        {kSamples, {"recent", "list", "--json"}, "recent-list.json", 0},
+        {kSamples, {"recent", "menu", "--json"}, "recent-menu.json", 0},
+    };
+    for (const JsonReportCase& report : cases) {
+        ProgramResult result = runProgram(onSamples(report.folder, report.command));
+        EXPECT_EQ(result.exitStatus, report.exitStatus) << report.expectedFile << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, TempDir::read(kExpected + "/" + report.expectedFile));
+    }
+}
+
+TEST(HostCommandsTest, RecentOpenWithJsonPrintsTheSavedListAsRecentListDoes) {
+    UserCopy copy;
+    ProgramResult opened = runProgram(copy.with({"recent", "open", "/work/Weir.prj", "--json"}));
+    ASSERT_EQ(opened.exitStatus, 0) << opened.err;
+    ProgramResult list = runProgram(copy.with({"recent", "list", "--json"}));
+    EXPECT_EQ(opened.out, list.out);
+    nlohmann::json first = nlohmann::json::parse(list.out)["projects"][0];
+    EXPECT_EQ(first, nlohmann::json::parse(R"({"path": "/work/Weir.prj", "pages": []})"));
+}
+
+struct QuietCheckCase {
+    std::vector<std::string> files;
+    int exitStatus;
+};
+
+TEST(HostCommandsTest, CheckQuietPrintsNothingAndTellsByItsExitStatus) {
+    TempDir dir;
+    std::string damaged = dir.write("user.xml", "<settings><node name=\"USER\">");
+    dir.write("user.xml.bak", TempDir::read(kSamples + "/user.xml"));
+    const std::vector<QuietCheckCase> cases = {
+        {onSamples(kSamples, {}), 0},
+        {onSamples(kSamples + "/broken", {}), 1},
+        // The sentence that the backup is used in place of the damaged file is left out too.
+        {{"--station", kSamples + "/station.xml", "--user", damaged}, 1},
+    };
+    for (const QuietCheckCase& check : cases) {
+        std::vector<std::string> arguments = check.files;
+        arguments.insert(arguments.end(), {"check", "--quiet"});
+        ProgramResult result = runProgram(arguments);
+        EXPECT_EQ(result.exitStatus, check.exitStatus) << check.files.back();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "") << check.files.back();
+    }
+    ProgramResult missing =
+        runProgram({"--user", (dir.path() / "missing.xml").string(), "check", "--quiet"});
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.out, "");
 }
 
 TEST(HostCommandsTest, HelpRequestsShowTheirHtmlHelpCallsThenThePage) {

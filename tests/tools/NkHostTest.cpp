@@ -258,7 +258,7 @@ TEST(NkHostTest, CommandsThatOnlyReadUseTheBackupOfADamagedUserFileAndChangeNoFi
     const std::vector<std::vector<std::string>> commands = {
         {"show"},
         {"settings", "USER.SYSTEM.GUI.HELP"},
-        {"menu-item", "ViewZoomIn"},
+        {"menu-item", "ViewZoomIn", "--view-open"},
         {"--base", kSamples, "help", "main"},
         {"recent", "list"},
         {"recent", "menu"},
