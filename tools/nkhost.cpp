@@ -19,7 +19,17 @@
 
 namespace {
 
-const std::string kSampleDirectory = NKHOST_SAMPLE_DIR;
+// The bundled samples lie at share/nktools/sample beside the program's bin folder, installed or
+// in the build tree (there a link to the checkout's samples), so no path is compiled in.
+std::string bundledSampleDirectory() {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::filesystem::path samples = program.parent_path().parent_path() / "share/nktools/sample";
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(samples, error);
+    return (error ? samples : resolved).string();
+}
+
+const std::string kSampleDirectory = bundledSampleDirectory();
 
 void addHostOptions(CLI::App& program, HostOptions& options) {
     program.add_option("--station", options.stationFile, "The station settings file")
