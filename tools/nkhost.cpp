@@ -57,16 +57,48 @@ const CLI::App& namedCommand(const CLI::App& program, std::string& line) {
     return *app;
 }
 
-int reportUsageError(const CLI::App& program, const CLI::ParseError& error) {
+// The arguments nothing took, in the order the command line gives them.
+std::vector<std::string> leftOver(const CLI::App& program, int argc, char** argv) {
+    std::vector<std::string> unknown = program.remaining(true);
+    std::vector<std::string> ordered;
+    for (int i = 1; i < argc && !unknown.empty(); ++i) {
+        auto found = std::find(unknown.begin(), unknown.end(), argv[i]);
+        if (found == unknown.end()) continue;
+        ordered.push_back(argv[i]);
+        unknown.erase(found);
+    }
+    return ordered;
+}
+
+bool isOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-';
+}
+
+std::string joinedArguments(const std::vector<std::string>& arguments) {
+    std::string out;
+    for (const std::string& argument : arguments) out += (out.empty() ? "" : " ") + argument;
+    return out;
+}
+
+// The sentence for arguments nothing took; empty when there were none.
+std::string leftOverProblem(const CLI::App& command, const std::string& line,
+                            const std::vector<std::string>& arguments) {
+    auto option = std::find_if(arguments.begin(), arguments.end(), isOption);
+    if (option != arguments.end()) return "unknown option " + *option;
+    if (arguments.empty()) return "";
+    if (!command.get_subcommands({}).empty())
+        return arguments.front() + " is not a command of " + line;
+    return (arguments.size() == 1 ? "the argument " : "the arguments ") +
+           joinedArguments(arguments) + (arguments.size() == 1 ? " was" : " were") +
+           " not expected";
+}
+
+int reportUsageError(const CLI::App& program, const CLI::ParseError& error, int argc, char** argv) {
     std::string line;
     const CLI::App& command = namedCommand(program, line);
-    std::vector<std::string> unknown = program.remaining(true);
-    bool takesCommands = !command.get_subcommands({}).empty();
-    if (takesCommands && !unknown.empty())
-        std::fprintf(stderr, "nkhost: %s is not a command of %s; see %s --help.\n",
-                     unknown.front().c_str(), line.c_str(), line.c_str());
-    else
-        std::fprintf(stderr, "nkhost: %s; see %s --help.\n", error.what(), line.c_str());
+    std::string problem = leftOverProblem(command, line, leftOver(program, argc, argv));
+    std::fprintf(stderr, "nkhost: %s; see %s --help.\n",
+                 problem.empty() ? error.what() : problem.c_str(), line.c_str());
     return kExitUsage;
 }
 
@@ -161,7 +193,7 @@ int run(int argc, char** argv) {
     } catch (const CLI::Success& done) {
         return program.exit(done);
     } catch (const CLI::ParseError& error) {
-        return reportUsageError(program, error);
+        return reportUsageError(program, error, argc, argv);
     }
     const CommandSet::Command* command = commands.chosen();
     if (!command) {

@@ -94,6 +94,30 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
     }
 }
 
+struct UsageMessageCase {
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+TEST(NkHostTest, UsageErrorsNameTheArgumentsAsGivenInOrder) {
+    const std::vector<UsageMessageCase> cases = {
+        {{"--bogus"}, "nkhost: unknown option --bogus; see nkhost --help.\n"},
+        {{"--bogus", "show"}, "nkhost: unknown option --bogus; see nkhost show --help.\n"},
+        {{"show", "--bogus", "--foo"}, "nkhost: unknown option --bogus; see nkhost show --help.\n"},
+        {{"check", "x", "y"},
+         "nkhost: the arguments x y were not expected; see nkhost check --help.\n"},
+        {{"menu-item", "a", "b"},
+         "nkhost: the argument b was not expected; see nkhost menu-item --help.\n"},
+        {{"recent", "bogus"},
+         "nkhost: bogus is not a command of nkhost recent; see nkhost recent --help.\n"},
+    };
+    for (const UsageMessageCase& usage : cases) {
+        ProgramResult result = runProgram(usage.arguments);
+        EXPECT_EQ(result.exitStatus, 2) << usage.message;
+        EXPECT_EQ(result.err, usage.message);
+    }
+}
+
 TEST(NkHostTest, EveryCommandHasItsHelp) {
     for (const std::vector<std::string>& command :
          std::vector<std::vector<std::string>>{{"settings"},
