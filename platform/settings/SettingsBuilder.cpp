@@ -255,11 +255,17 @@ void TreeBuilder::startSetting(const char** attributes) {
 
 void TreeBuilder::startValue(Element kind, const char** attributes) {
     if (!noAttributes(attributes)) return;
-    if (kind == Element::Value)
-        m_valueBegin = m_setting->values.beginValue();
-    else
-        m_hex.clear();
+    m_valueBegun = false;
+    if (kind == Element::Value16) m_hex.clear();
     m_open.push_back(kind);
+}
+
+// A value begins with its first text, so that its room comes in one allocation with its length.
+void TreeBuilder::beginValue(std::size_t units) {
+    if (m_valueBegun) return;
+    m_setting->values.reserveValue(units);
+    m_valueBegin = m_setting->values.beginValue();
+    m_valueBegun = true;
 }
 
 void TreeBuilder::end() {
@@ -273,6 +279,7 @@ void TreeBuilder::end() {
 }
 
 void TreeBuilder::endValue() {
+    beginValue(0);
     settings_tree::UnitsView value = m_setting->values.endValue(m_valueBegin);
     unsigned number = 0;
     if (m_setting->isUInt && !settings_tree::parseUInt(value, number))
@@ -282,12 +289,13 @@ void TreeBuilder::endValue() {
 void TreeBuilder::endValue16() {
     m_hexUnits.clear();
     if (!appendHex(m_hexUnits, m_hex.data(), m_hex.size())) return refuse(kValue16 + kHexForm);
-    m_valueBegin = m_setting->values.beginValue();
+    beginValue(m_hexUnits.size());
     m_setting->values.append(m_hexUnits.data(), m_hexUnits.size());
     endValue();
 }
 
 void TreeBuilder::appendValueText(const char* data, std::size_t length) {
+    beginValue(length);
     settings_tree::Values& values = m_setting->values;
     if (values.unitCount() - m_valueBegin + length > settings_tree::kMaxValueUnits)
         return refuse("value too long");

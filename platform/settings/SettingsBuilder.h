@@ -34,6 +34,7 @@ class TreeBuilder {
     bool noAttributes(const char** attributes);
     bool nameAttribute(const char* attribute, const char* value, bool& seen);
     bool checkName(bool seen, const char* what);
+    void beginValue(std::size_t units);
     void endValue();
     void endValue16();
     void appendValueText(const char* data, std::size_t length);
@@ -47,6 +48,7 @@ class TreeBuilder {
     // Reused for every name, so that a name costs no allocation of its own until it is stored.
     settings_tree::Units m_name;
     std::size_t m_valueBegin = 0;
+    bool m_valueBegun = false;
     std::string m_hex;
     settings_tree::Units m_hexUnits;
 };

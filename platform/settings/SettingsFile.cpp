@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+#include "FileBytes.h"
 #include "SettingsBuilder.h"
 #include "Utf16.h"
 #include "Utf8.h"
@@ -55,6 +56,13 @@ class Reader {
             check(XML_Parse(m_parser, text.data(), static_cast<int>(piece), piece == text.size()));
             text.remove_prefix(piece);
         } while (!text.empty());
+    }
+
+    // Room in Expat's own buffer, so that a file read into it is not copied once more.
+    char* room(std::size_t size) { return static_cast<char*>(XML_GetBuffer(m_parser, int(size))); }
+
+    void parseRoom(std::size_t size) {
+        check(XML_ParseBuffer(m_parser, static_cast<int>(size), XML_TRUE));
     }
 
     Node take() {
@@ -272,6 +280,24 @@ void appendContent(std::string& out, const Node& node, std::size_t depth) {
 Node parseText(std::string_view text, const std::string& name) {
     Reader reader(name);
     reader.parse(text);
+    return reader.take();
+}
+
+Node parseFile(const std::string& path, const std::string& name, file_bytes::Outcome& outcome,
+               const std::function<void(std::string_view)>& read) {
+    Reader reader(name);
+    std::string bytes;
+    std::size_t placed = 0;
+    char* room = nullptr;
+    outcome = file_bytes::readPlaced(
+        path, [&](std::size_t size) { return room = reader.room(size); }, bytes, placed);
+    if (!outcome) return Node();
+    if (placed == file_bytes::kNotPlaced) {
+        read(bytes);
+        return parseText(bytes, name);
+    }
+    read(std::string_view(room, placed));
+    reader.parseRoom(placed);
     return reader.take();
 }
 

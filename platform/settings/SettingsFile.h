@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "FileBytes.h"
 #include "NkExport.h"
 #include "SettingsTree.h"
 
@@ -14,6 +16,13 @@ namespace settings_file {
 /// ZSettingsFileDamage naming file, line and column when they are not a valid settings file, and
 /// ZBaseException when memory runs out.
 NK_EXPORT settings_tree::Node parseText(std::string_view text, const std::string& name);
+
+/// Reads the file at path (bytes) once, a regular file straight into the parser's buffer, gives
+/// its bytes to read before they are parsed, and parses them as parseText does. outcome tells why
+/// the file could not be read; the tree is empty then.
+NK_EXPORT settings_tree::Node parseFile(const std::string& path, const std::string& name,
+                                        file_bytes::Outcome& outcome,
+                                        const std::function<void(std::string_view)>& read);
 
 /// The document for the node at nodePath, wrapped in its parent nodes.
 NK_EXPORT std::string format(const settings_tree::Node& root, std::wstring_view nodePath);

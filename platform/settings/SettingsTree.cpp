@@ -170,6 +170,11 @@ void Values::reserveMore(std::size_t count) {
     reserve(m_size + count);
 }
 
+void Values::reserveValue(std::size_t count) {
+    if (count <= kMaxValueUnits && m_size + kLengthUnits + count <= kMaxValueUnits)
+        reserve(m_size + kLengthUnits + count);
+}
+
 void Values::append(const char16_t* units, std::size_t count) {
     if (count == 0) return;
     reserveMore(count);

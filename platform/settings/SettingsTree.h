@@ -122,6 +122,9 @@ class Values {
     void append(const char16_t* units, std::size_t count);
     /// Room for count more units, so that appending them allocates no more.
     void reserveMore(std::size_t count);
+    /// Room for a new last value of count units with its length, when that stays within
+    /// kMaxValueUnits (else nothing: the writing refuses the value).
+    void reserveValue(std::size_t count);
     /// The units of the values so far, with their lengths.
     std::size_t unitCount() const { return m_size; }
     /// The value written must not be longer than kMaxValueUnits.

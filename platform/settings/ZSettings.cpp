@@ -2,10 +2,13 @@
 // writing settings files.
 #include "ZSettings.h"
 
+#include <memory>
 #include <new>
+#include <string_view>
 
 #include "FileBytes.h"
 #include "SettingsChanges.h"
+#include "SettingsFile.h"
 #include "SettingsSave.h"
 #include "SettingsTree.h"
 #include "ZBaseException.h"
@@ -172,18 +175,25 @@ bool ZSettings::deleteSetting(const ZString& key) {
 bool ZSettings::readSettings(const ZString& fileName, creationFlag flag,
                              const ZString& targetNode) {
     ZSettingsFaultHook::onOperation(fileName);
-    std::optional<ZSettingsDocument> document;
+    ZSettingsDocument document;
     try {
-        std::string bytes;
-        file_bytes::Outcome read = file_bytes::read(fileName.toFileName(), bytes);
+        document.m_fileName = fileName;
+        file_bytes::Outcome read;
+        settings_tree::Node tree = settings_file::parseFile(
+            fileName.toFileName(), fileName.withEscapedBytes().toUtf8(), read,
+            [&document](std::string_view bytes) {
+                settings_save::Fingerprint seen = settings_save::fingerprintOf(bytes);
+                document.m_size = seen.size;
+                document.m_hash = seen.hash;
+            });
         if (!read)
             throw ZBaseException(fileName.withEscapedBytes() + L": cannot read: " +
                                  ZString::fromUtf8(file_bytes::describe(read)));
-        document.emplace(fileName, bytes);
+        document.m_tree = std::make_unique<Node>(std::move(tree));
     } catch (const std::bad_alloc&) {
         throw ZBaseException(fileName.withEscapedBytes() + L": out of memory");
     }
-    return mergeDocument(std::move(*document), flag, targetNode);
+    return mergeDocument(std::move(document), flag, targetNode);
 }
 
 bool ZSettings::readSettings(ZSettingsDocument&& document, creationFlag flag,

@@ -22,6 +22,7 @@ ZSettingsDocument::ZSettingsDocument(const ZString& fileName, std::string_view b
     m_hash = read.hash;
 }
 
+ZSettingsDocument::ZSettingsDocument() = default;
 ZSettingsDocument::ZSettingsDocument(ZSettingsDocument&&) noexcept = default;
 ZSettingsDocument& ZSettingsDocument::operator=(ZSettingsDocument&&) noexcept = default;
 ZSettingsDocument::~ZSettingsDocument() = default;

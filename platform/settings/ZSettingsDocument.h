@@ -31,6 +31,8 @@ class NK_EXPORT ZSettingsDocument {
 
   private:
     friend class ZSettings;
+    // For a file that ZSettings reads itself.
+    ZSettingsDocument();
 
     ZString m_fileName;
     std::unique_ptr<settings_tree::Node> m_tree;

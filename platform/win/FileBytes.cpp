@@ -47,10 +47,9 @@ Outcome firstRoom(int fd, std::size_t& room) {
     return {};
 }
 
-Outcome readInto(int fd, std::string& bytes) {
-    std::size_t room = 0;
-    if (Outcome first = firstRoom(fd, room); !first) return first;
-    std::size_t got = 0;
+// Reads on to the end of the input after the bytes already there, room more at first.
+Outcome readOn(int fd, std::string& bytes, std::size_t room) {
+    std::size_t got = bytes.size();
     for (;;) {
         bytes.resize(got + room);
         ssize_t count = readFully(fd, bytes.data() + got, room);
@@ -62,6 +61,33 @@ Outcome readInto(int fd, std::string& bytes) {
     }
     bytes.resize(got);
     return {};
+}
+
+Outcome readInto(int fd, std::string& bytes) {
+    std::size_t room = 0;
+    if (Outcome first = firstRoom(fd, room); !first) return first;
+    return readOn(fd, bytes, room);
+}
+
+// A regular file that grew past its size while it was read goes on into bytes.
+Outcome placeOrReadInto(int fd, const Place& place, std::string& bytes, std::size_t& placed) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return failed(Failure::cannotRead, errno);
+    if (!S_ISREG(status.st_mode)) return readInto(fd, bytes);
+    auto size = static_cast<std::size_t>(status.st_size);
+    if (size > kMaxSize) return failed(Failure::tooLarge);
+    char* room = place(size + 1);
+    if (!room) return failed(Failure::outOfMemory);
+    ssize_t count = readFully(fd, room, size + 1);
+    if (count < 0) return failed(Failure::cannotRead, errno);
+    auto got = static_cast<std::size_t>(count);
+    if (got <= size) {
+        placed = got;
+        return {};
+    }
+    if (got > kMaxSize) return failed(Failure::tooLarge);
+    bytes.assign(room, got);
+    return readOn(fd, bytes, std::min(2 * got, kMaxSize + 1 - got));
 }
 
 }  // namespace
@@ -83,6 +109,26 @@ Outcome read(const std::string& fileName, std::string& bytes) {
     if (fd < 0) return failed(Failure::cannotOpen, errno);
     Outcome outcome = readDescriptor(fd, bytes);
     ::close(fd);
+    return outcome;
+}
+
+Outcome readPlaced(const std::string& fileName, const Place& place, std::string& bytes,
+                   std::size_t& placed) {
+    bytes.clear();
+    placed = kNotPlaced;
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(Failure::cannotOpen, errno);
+    Outcome outcome;
+    try {
+        outcome = placeOrReadInto(fd, place, bytes, placed);
+    } catch (const std::bad_alloc&) {
+        outcome = failed(Failure::outOfMemory);
+    }
+    ::close(fd);
+    if (!outcome) {
+        std::string().swap(bytes);
+        placed = kNotPlaced;
+    }
     return outcome;
 }
 

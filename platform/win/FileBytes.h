@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "NkExport.h"
@@ -34,6 +35,15 @@ struct Outcome {
 NK_EXPORT Outcome read(const std::string& fileName, std::string& bytes);
 /// The bytes up to the end of fd, which stays open.
 NK_EXPORT Outcome readDescriptor(int fd, std::string& bytes);
+/// Room for size bytes, or null when memory runs out.
+using Place = std::function<char*(std::size_t size)>;
+/// placed when the bytes went into bytes.
+constexpr std::size_t kNotPlaced = ~std::size_t(0);
+/// Like read, but a regular file's bytes go straight into the room place gives for one byte more
+/// than the file's size, and placed says how many came; a file of any other kind, or one that grew
+/// while it was read, ends in bytes.
+NK_EXPORT Outcome readPlaced(const std::string& fileName, const Place& place, std::string& bytes,
+                             std::size_t& placed);
 /// Why the file could not be read, for a sentence such as "NAME: cannot read: REASON": "No such
 /// file or directory", "larger than 1 GiB, ...", "out of memory".
 NK_EXPORT std::string describe(const Outcome& outcome);

@@ -9,6 +9,7 @@
 #include "SettingsTestSupport.h"
 #include "SettingsTree.h"
 #include "ZBaseException.h"
+#include "ZSettingsDocument.h"
 
 using SettingsFile = SettingsTest;
 
@@ -314,4 +315,54 @@ TEST_F(SettingsFile, MissingFileIsAClearError) {
         EXPECT_NE(std::string(error.what()).find("none.xml: cannot read"), std::string::npos)
             << error.what();
     }
+}
+
+// A file is read straight into the parser's buffer; its bytes given as a document must come to
+// the same store or the same refusal.
+TEST_F(SettingsFile, AFileReadInPlaceGivesWhatItsBytesGiveAsADocument) {
+    std::string many = "<settings>\n<node name=\"Big\">\n";
+    for (int i = 0; i < 20000; ++i)
+        many += "<setting name=\"s" + std::to_string(i) + "\" type=\"DS_STRING\"><value>text " +
+                std::to_string(i) + "</value></setting>\n";
+    const std::string contents[] = {
+        kSample,
+        many + "</node></settings>\n",
+        many + "<node name=\"A.B\"/>",
+        "",
+        "<settings>",
+        "<settings><node name=\"A\"><setting name=\"s\" type=\"DS_UINT\"><value>x</value>"
+        "</setting></node></settings>",
+    };
+    auto outcome = [this](const std::function<void()>& read) {
+        reset();
+        try {
+            read();
+        } catch (const ZBaseException& error) {
+            return std::string(error.what());
+        }
+        return snapshot();
+    };
+    for (const std::string& content : contents) {
+        std::string file = dir.write("file.xml", content);
+        ZString name = ZString::fromUtf8(file);
+        std::string inPlace =
+            outcome([&] { ZSettings::readSettings(name, ZSettings::createMissing, ZString()); });
+        std::string asDocument = outcome([&] {
+            ZSettings::readSettings(ZSettingsDocument(name, content), ZSettings::createMissing,
+                                    ZString());
+        });
+        EXPECT_EQ(inPlace, asDocument) << content.substr(0, 40);
+    }
+}
+
+// The fingerprint of a file read in place is that of its bytes: saving it back finds the file
+// unchanged and writes the store as it is, a node that the file does not hold included.
+TEST_F(SettingsFile, AFileReadInPlaceIsKnownUnchangedWhenSaved) {
+    addString(L"Other.s", {L"kept"});
+    std::string file = dir.write("file.xml", kSample);
+    ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+    const std::string before = snapshot();
+    ZSettings::writeSettings(ZString::fromUtf8(file), ZString());
+    EXPECT_EQ(TempDir::read(file), before);
+    EXPECT_EQ(snapshot(), before);
 }
