@@ -61,12 +61,12 @@ TEST(FileBytes, ARegularFileGoesIntoTheRoomWithOneByteToSpare) {
 
 // A file of /proc reports no size and gives more: it goes on into bytes, as a grown file does.
 TEST(FileBytes, AFileLargerThanItsSizeGoesOnIntoBytes) {
-    Placed got = readPlaced("/proc/self/cmdline");
+    Placed got = readPlaced("/proc/version");
     ASSERT_TRUE(got.outcome);
     EXPECT_EQ(got.asked, 1u);
     EXPECT_EQ(got.placed, file_bytes::kNotPlaced);
     EXPECT_FALSE(got.bytes.empty());
-    EXPECT_EQ(got.content(), readPlain("/proc/self/cmdline"));
+    EXPECT_EQ(got.content(), readPlain("/proc/version"));
 }
 
 TEST(FileBytes, AFifoIsReadToItsEndIntoBytes) {
