@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "FileBytes.h"
+#include "Markup.h"
 #include "SettingsBuilder.h"
 #include "Utf16.h"
 #include "Utf8.h"
@@ -176,40 +177,12 @@ void appendHex(std::string& out, UnitsView text) {
     }
 }
 
-void appendEscaped(std::string& out, char c, bool attribute) {
-    switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += attribute ? "&#9;" : "\t";
-            break;
-        case '\n':
-            out += attribute ? "&#10;" : "\n";
-            break;
-        default:
-            out.push_back(c);
-    }
-}
-
 // text is representable: its surrogates come in pairs.
 void appendEscaped(std::string& out, UnitsView text, bool attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t unit = text[i];
         if (unit < 0x80) {
-            appendEscaped(out, static_cast<char>(unit), attribute);
+            markup::appendEscaped(out, static_cast<char>(unit), attribute);
         } else if (utf16::isHighSurrogate(unit)) {
             utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
         } else {

@@ -8,6 +8,7 @@
 #include "HelpCache.h"
 #include "HelpFile.h"
 #include "HelpViewer.h"
+#include "Markup.h"
 #include "NkExport.h"
 
 namespace {
@@ -124,24 +125,7 @@ struct Topic {
 
 std::string escapedHtml(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    for (char c : text) markup::appendEscaped(out, c, true);
     return out;
 }
 
