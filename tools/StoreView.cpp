@@ -18,7 +18,8 @@ void collectNode(const ZSNodeHandle& node, std::vector<Setting>& out) {
     std::list<ZString> names;
     ZSettings::getListOfSettings(names, node, false);
     for (const ZString& name : names) {
-        Setting setting{keyOf(node.getPath(), name), {}};
+        Setting setting{keyOf(node.getPath(), name), {}, false};
+        setting.isNumber = ZSettings::getSettingType(setting.key) == DS_UINT;
         unsigned count = ZSettings::getCountOfValues(setting.key);
         for (unsigned i = 0; i < count; ++i)
             setting.values.push_back(ZSettings::getStringSetting(setting.key, i));

@@ -10,9 +10,11 @@ namespace store_view {
 struct Setting {
     ZString key;
     std::vector<ZString> values;
+    /// A DS_UINT setting, whose values are the decimal digits of numbers.
+    bool isNumber = false;
 
     bool operator==(const Setting& other) const {
-        return key == other.key && values == other.values;
+        return key == other.key && values == other.values && isNumber == other.isNumber;
     }
 };
 

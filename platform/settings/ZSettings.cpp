@@ -116,6 +116,13 @@ unsigned ZSettings::getUIntSetting(const ZString& key, unsigned index) {
     return value;
 }
 
+ZString ZSettings::getSettingType(const ZString& key) {
+    ZSettingsFaultHook::onOperation(key);
+    const Setting* setting = settings_tree::findSetting(root(), key);
+    if (!setting) return ZString();
+    return setting->isUInt ? DS_UINT : DS_STRING;
+}
+
 void ZSettings::setStringSetting(const ZString& key, const ZString& value, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
     Setting& setting = settingToSet(key, index);

@@ -43,6 +43,8 @@ class NK_EXPORT ZSettings {
     static unsigned getCountOfValues(const ZString& key);
     static ZString getStringSetting(const ZString& key, unsigned index);
     static unsigned getUIntSetting(const ZString& key, unsigned index);
+    /// Host side: the setting's type, DS_UINT or DS_STRING; empty when there is no such setting.
+    static ZString getSettingType(const ZString& key);
     /// Replace the value at index; index equal to the count appends.
     static void setStringSetting(const ZString& key, const ZString& value, unsigned index);
     static void setUIntSetting(const ZString& key, unsigned value, unsigned index);

@@ -73,6 +73,9 @@ TEST_F(SettingsStore, ReadingAcrossTypes) {
     ZSettings::setUIntSetting(L"N.number", 42, 0);
     addString(L"N.text", {L"17", L"seventeen"});
     EXPECT_EQ(ZSettings::getStringSetting(L"N.number", 0), L"42");
+    EXPECT_EQ(ZSettings::getSettingType(L"N.number"), DS_UINT);
+    EXPECT_EQ(ZSettings::getSettingType(L"N.text"), DS_STRING);
+    EXPECT_TRUE(ZSettings::getSettingType(L"N.absent").isEmpty());
     EXPECT_EQ(ZSettings::getUIntSetting(L"N.text", 0), 17u);
     EXPECT_EQ(ZSettings::getUIntSetting(L"N.text", 1), 0u);
     ZSettings::setUIntSetting(L"N.text", 5, 2);
