@@ -277,6 +277,8 @@ Findings findMistakes(HostProcess& host) {
     checkShortTextKeys(host, findings);
     checkHiddenItems(findings);
     checkToolbars(host, findings);
+    // A station file checked alone has no user settings to miss.
+    if (!host.files().userFile()) return findings;
     checkRecentProjects(findings);
     checkProjectsCount(findings);
     checkHelp(host, findings);

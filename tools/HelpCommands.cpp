@@ -27,6 +27,9 @@ struct HelpOptions {
 
 using Json = nlohmann::ordered_json;
 
+// Every request opens the main help file first, which the user file's help settings name.
+constexpr FileUse kReadsUserFile{false, false, true};
+
 // A number as C writes it: decimal, or hexadecimal after "0x".
 unsigned long numberArgument(const std::string& text, const std::string& what) {
     errno = 0;
@@ -140,35 +143,41 @@ void addHelpCommands(CLI::App& program, CommandSet& commands) {
             DWORD id = static_cast<DWORD>(numberArgument(options->argument, "help context id"));
             return runRequest(*options,
                               [&] { return help_requests::context(host, id, baseName(*options)); });
-        });
+        },
+        kReadsUserFile);
     context->add_option("ID", options->argument, "The help context id, e.g. 0x2711")->required();
     addFileOption(*context, *options);
     addOutputOptions(*context, *options);
     CLI::App* keyword = commands.add(
-        *help, "keyword", "Help for the index keyword WORD.", [options](HostProcess& host) {
+        *help, "keyword", "Help for the index keyword WORD.",
+        [options](HostProcess& host) {
             return runRequest(*options, [&] {
                 return help_requests::keyword(host, ZString::fromUtf8(options->argument),
                                               baseName(*options));
             });
-        });
+        },
+        kReadsUserFile);
     keyword->add_option("WORD", options->argument, "The index keyword")->required();
     addFileOption(*keyword, *options);
     addOutputOptions(*keyword, *options);
     CLI::App* main = commands.add(
-        *help, "main", "The main help file with an HTML Help command.", [options](HostProcess&) {
+        *help, "main", "The main help file with an HTML Help command.",
+        [options](HostProcess&) {
             unsigned long command = mainCommand(options->argument);
             return runRequest(*options, [&] { return help_requests::main(command); });
-        });
+        },
+        kReadsUserFile);
     main->add_option("COMMAND", options->argument,
                      "topic (the default), search, or the command's number");
     addOutputOptions(*main, *options);
-    CLI::App* topic =
-        commands.add(*help, "topic", "A topic: a help file's base name, or BASE.chm::/page.htm.",
-                     [options](HostProcess&) {
-                         return runRequest(*options, [&] {
-                             return help_requests::topic(ZString::fromFileName(options->argument));
-                         });
-                     });
+    CLI::App* topic = commands.add(
+        *help, "topic", "A topic: a help file's base name, or BASE.chm::/page.htm.",
+        [options](HostProcess&) {
+            return runRequest(*options, [&] {
+                return help_requests::topic(ZString::fromFileName(options->argument));
+            });
+        },
+        kReadsUserFile);
     topic->add_option("TOPIC", options->argument, "The topic")->required();
     addOutputOptions(*topic, *options);
     CLI::App* error = commands.add(
@@ -177,7 +186,8 @@ void addHelpCommands(CLI::App& program, CommandSet& commands) {
             return runRequest(*options, [&] {
                 return help_requests::error(ZString::fromUtf8(options->argument));
             });
-        });
+        },
+        kReadsUserFile);
     error->add_option("NUMBER", options->argument, "The error number, e.g. S000101 or 0004711")
         ->required();
     addOutputOptions(*error, *options);

@@ -75,7 +75,7 @@ std::optional<mode_t> modeOf(const std::string& file) {
 
 }  // namespace
 
-HostFiles::HostFiles(std::string stationFile, std::string userFile, FileUse use)
+HostFiles::HostFiles(std::string stationFile, std::optional<std::string> userFile, FileUse use)
     : m_stationFile(std::move(stationFile)), m_userFile(std::move(userFile)), m_use(use) {}
 
 std::string HostFiles::backupFile(const std::string& userFile) {
@@ -88,21 +88,20 @@ void HostFiles::load(const Notice& notice) {
     checkStandardInput();
     if (m_use.savesUserFile) prepareToSave();
     std::string stationText = file_text::read(m_stationFile, "station file");
-    std::string userText = file_text::read(m_userFile, "user file");
+    std::string userText = m_userFile ? file_text::read(*m_userFile, "user file") : std::string();
     ZSettingsDocument station = parseStation(stationText);
-    ZSettingsDocument user = parseUser(userText);
-    merge(std::move(user));
+    if (m_userFile) merge(parseUser(userText));
     merge(std::move(station));
     if (!m_damage) return;
     if (m_use.savesUserFile) return repair(std::move(userText), notice);
-    notice("the user file " + file_text::shown(m_userFile) + " is damaged (" +
-           described(*m_damage) + "), so its backup " + file_text::shown(backupFile(m_userFile)) +
+    notice("the user file " + file_text::shown(*m_userFile) + " is damaged (" +
+           described(*m_damage) + "), so its backup " + file_text::shown(backupFile(*m_userFile)) +
            " is used in its place; no file was changed");
 }
 
 void HostFiles::checkStandardInput() const {
     bool station = file_text::isStandardInput(m_stationFile);
-    bool user = file_text::isStandardInput(m_userFile);
+    bool user = m_userFile && file_text::isStandardInput(*m_userFile);
     if (station && user)
         throw inputError("the station file and the user file cannot both be standard input (-)");
     if ((station || user) && m_use.readsStandardInput)
@@ -113,21 +112,25 @@ void HostFiles::checkStandardInput() const {
 // A save that will be refused is refused before anything is read or written; from then on
 // no other nkhost saves the user file until this one ends.
 void HostFiles::prepareToSave() {
+    if (!m_userFile)
+        throw inputError(
+            "this command saves the user file, and none was given; give one with "
+            "--user FILE");
     struct stat status {};
-    if (file_text::isStandardInput(m_userFile) ||
-        (::stat(m_userFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode)))
-        throw inputError("the user file " + file_text::shown(m_userFile) +
+    if (file_text::isStandardInput(*m_userFile) ||
+        (::stat(m_userFile->c_str(), &status) == 0 && !S_ISREG(status.st_mode)))
+        throw inputError("the user file " + file_text::shown(*m_userFile) +
                          " is not a regular file, and this command saves it; give a file with "
                          "--user FILE");
-    file_text::checkReplaceable(m_userFile, "user file");
-    file_text::checkReplaceable(backupFile(m_userFile), "backup of the user file");
+    file_text::checkReplaceable(*m_userFile, "user file");
+    file_text::checkReplaceable(backupFile(*m_userFile), "backup of the user file");
     try {
-        m_lock = std::make_unique<FileLock>(m_userFile);
+        m_lock = std::make_unique<FileLock>(*m_userFile);
     } catch (const FileSaveError& error) {
         throw HostError(kExitFailed,
                         "cannot save the user file: " + file_text::shown(error.what()));
     }
-    m_userMode = modeOf(m_userFile);
+    m_userMode = modeOf(*m_userFile);
 }
 
 ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
@@ -143,22 +146,22 @@ ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
 ZSettingsDocument HostFiles::parseUser(std::string& text) {
     std::optional<ZSettingsDocument> user;
     try {
-        user.emplace(parse(m_userFile, text, "user file"));
+        user.emplace(parse(*m_userFile, text, "user file"));
     } catch (ZSettingsFileDamage& damage) {
         damage.fixMessage();
         m_damage = FileDamage{damage.fileName().toUtf8(), damage.line(), damage.column(),
                               damage.problem().toUtf8()};
         return parseBackup(*m_damage);
     }
-    requireOnly(*user, kUserNode, "user file", m_userFile);
+    requireOnly(*user, kUserNode, "user file", *m_userFile);
     if (m_use.savesUserFile) m_goodUserText = std::move(text);
     return std::move(*user);
 }
 
 ZSettingsDocument HostFiles::parseBackup(const FileDamage& damage) {
     std::string place = described(damage);
-    std::string backup = backupFile(m_userFile);
-    if (file_text::isStandardInput(m_userFile) || !file_text::exists(backup))
+    std::string backup = backupFile(*m_userFile);
+    if (file_text::isStandardInput(*m_userFile) || !file_text::exists(backup))
         throw inputError("the user file is not a valid settings file and has no backup " +
                          file_text::shown(backup) + ": " + place);
     std::string text = file_text::read(backup, "backup of the user file");
@@ -175,29 +178,29 @@ ZSettingsDocument HostFiles::parseBackup(const FileDamage& damage) {
 
 void HostFiles::repair(std::string damagedText, const Notice& notice) {
     std::string aside = setAside(damagedText);
-    file_text::replace(m_userFile, m_goodUserText, "user file", std::nullopt);
-    notice("the user file " + file_text::shown(m_userFile) + " was damaged (" +
+    file_text::replace(*m_userFile, m_goodUserText, "user file", std::nullopt);
+    notice("the user file " + file_text::shown(*m_userFile) + " was damaged (" +
            described(*m_damage) + "), so it was set aside as " + file_text::shown(aside) +
-           " and its backup " + file_text::shown(backupFile(m_userFile)) +
+           " and its backup " + file_text::shown(backupFile(*m_userFile)) +
            " was loaded in its place");
 }
 
 std::string HostFiles::setAside(const std::string& damagedText) const {
-    std::string aside = m_userFile + ".damaged";
+    std::string aside = *m_userFile + ".damaged";
     for (int n = 2; file_text::exists(aside); ++n)
-        aside = m_userFile + ".damaged-" + std::to_string(n);
+        aside = *m_userFile + ".damaged-" + std::to_string(n);
     file_text::replace(aside, damagedText, "damaged user file", m_userMode);
     return aside;
 }
 
 void HostFiles::saveUser(const Notice& notice) {
-    file_text::replace(backupFile(m_userFile), m_goodUserText, "backup of the user file",
+    file_text::replace(backupFile(*m_userFile), m_goodUserText, "backup of the user file",
                        m_userMode);
     try {
-        ZString warning = ZSettings::writeSettings(ZString::fromFileName(m_userFile), kUserNode);
+        ZString warning = ZSettings::writeSettings(ZString::fromFileName(*m_userFile), kUserNode);
         if (!warning.empty()) notice(warning.toUtf8());
     } catch (ZBaseException& error) {
         throw HostError(kExitFailed, "cannot save the user file: " + message(error));
     }
-    m_goodUserText = file_text::read(m_userFile, "user file");
+    m_goodUserText = file_text::read(*m_userFile, "user file");
 }

@@ -16,6 +16,8 @@ struct FileUse {
     bool savesUserFile = false;
     /// It reads its own input from standard input, so neither file may be "-".
     bool readsStandardInput = false;
+    /// It reads what only the user file holds, so it needs one (so does every command that saves).
+    bool readsUserFile = false;
 };
 
 /// A damaged user file: where the store found it is not a valid settings file.
@@ -31,25 +33,27 @@ struct FileDamage {
 /// standard input). Saving keeps the user file as it was last loaded as its backup (the user
 /// file's name followed by ".bak"). A damaged user file is one that was read whole and is not a
 /// valid settings file: its backup is used in its place; only a command that saves repairs it
-/// on disk, setting the damaged file aside.
+/// on disk, setting the damaged file aside. Without a user file the store holds STATION alone.
 class HostFiles {
   public:
     using Notice = std::function<void(const std::string& sentence)>;
 
-    HostFiles(std::string stationFile, std::string userFile, FileUse use = {});
+    /// userFile: none, so that only the station file is read.
+    HostFiles(std::string stationFile, std::optional<std::string> userFile, FileUse use = {});
 
     /// Loads both files into the store. A file that cannot be read, is not a settings file or
     /// holds more than its own node is refused with a HostError and no file is touched; so is a
     /// save that would be refused. A damaged user file whose backup loads is told to notice in one
     /// sentence; when the command saves, it is set aside under a new name and the backup copied
-    /// in its place.
+    /// in its place. A command that saves is refused without a user file.
     void load(const Notice& notice);
     /// Saves the store's USER node to the user file, after keeping the user file as it was last
     /// loaded or saved as the backup. A warning of the save goes to notice.
     void saveUser(const Notice& notice);
 
     const std::string& stationFile() const { return m_stationFile; }
-    const std::string& userFile() const { return m_userFile; }
+    /// None when only the station file is read.
+    const std::optional<std::string>& userFile() const { return m_userFile; }
     /// The damage of the user file, whose backup the store holds instead.
     const std::optional<FileDamage>& userFileDamage() const { return m_damage; }
     /// "NAME.bak" beside the user file.
@@ -66,7 +70,7 @@ class HostFiles {
     std::string setAside(const std::string& damagedText) const;
 
     std::string m_stationFile;
-    std::string m_userFile;
+    std::optional<std::string> m_userFile;
     FileUse m_use;
     std::unique_ptr<FileLock> m_lock;
     // The user file's mode, which its backup and a damaged copy get too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CMDIFrameWnd.h"
@@ -13,7 +14,8 @@ class AfModule;
 
 struct HostOptions {
     std::string stationFile;
-    std::string userFile;
+    /// None: only the station file is read.
+    std::optional<std::string> userFile;
     /// The installation's base directory (help files in its "help" folder); empty: the folder of
     /// the station file.
     std::string baseDirectory;
@@ -36,6 +38,7 @@ class HostProcess {
     ~HostProcess();
 
     HostFiles& files() { return m_files; }
+    const HostFiles& files() const { return m_files; }
     /// Saves the user file; its warnings go to standard error.
     void saveUser();
     /// One sentence on standard error: "nkhost: SENTENCE."

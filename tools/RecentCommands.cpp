@@ -35,7 +35,9 @@ const MenuItem kFileMenu[] = {
     {57665, L"E&xit"},
 };
 
-constexpr FileUse kSaves{true, false};
+constexpr FileUse kSaves{true, false, true};
+// The list lives in the user file.
+constexpr FileUse kReadsUserFile{false, false, true};
 
 struct RecentOptions {
     std::string path;
@@ -183,12 +185,13 @@ void addRecentCommands(CLI::App& program, CommandSet& commands) {
         [options](HostProcess& host) { return runPages(host, *options); }, kSaves);
     pages->add_option("PATH", options->path, "The project's path")->required();
     pages->add_option("PAGE", options->pages, "The pages, in order");
-    CLI::App* list = commands.add(*recent, "list", "List the recent projects with their pages.",
-                                  [options](HostProcess&) { return runList(*options); });
-    CLI::App* menu =
-        commands.add(*recent, "menu",
-                     "Show the File menu as the recent projects leave it: positions, ids, labels.",
-                     [options](HostProcess&) { return runMenu(*options); });
+    CLI::App* list = commands.add(
+        *recent, "list", "List the recent projects with their pages.",
+        [options](HostProcess&) { return runList(*options); }, kReadsUserFile);
+    CLI::App* menu = commands.add(
+        *recent, "menu",
+        "Show the File menu as the recent projects leave it: positions, ids, labels.",
+        [options](HostProcess&) { return runMenu(*options); }, kReadsUserFile);
     for (CLI::App* command : {open, pages, list, menu})
         command->add_flag("--json", options->json, "Print the same as a JSON object");
 }

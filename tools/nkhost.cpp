@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "FileText.h"
 #include "HostError.h"
 #include "HostProcess.h"
 #include "ZBaseException.h"
@@ -31,13 +32,22 @@ std::string bundledSampleDirectory() {
 
 const std::string kSampleDirectory = bundledSampleDirectory();
 
-void addHostOptions(CLI::App& program, HostOptions& options) {
-    program.add_option("--station", options.stationFile, "The station settings file")
-        ->option_text("FILE")
-        ->capture_default_str();
-    program.add_option("--user", options.userFile, "The user settings file")
-        ->option_text("FILE")
-        ->capture_default_str();
+// The files as the command line gives them; empty when not given.
+struct GivenFiles {
+    std::string station;
+    std::string user;
+};
+
+void addHostOptions(CLI::App& program, GivenFiles& files, HostOptions& options) {
+    program
+        .add_option("--station", files.station,
+                    "The station settings file (default: the bundled sample's)")
+        ->option_text("FILE");
+    program
+        .add_option("--user", files.user,
+                    "The user settings file (default: the bundled sample's, unless --station is "
+                    "given: then no user file is read)")
+        ->option_text("FILE");
     program
         .add_option("--base", options.baseDirectory,
                     "The installation's base directory, which holds the help files in its "
@@ -119,6 +129,24 @@ int withOutputWritten(int exitStatus) {
     return exitStatus == kExitOk ? kExitFailed : exitStatus;
 }
 
+// A station file given alone goes without a user file, so that none of the sample's user
+// settings shows in its report. Returns the sentence that names the bundled files taken, if any.
+std::string takeFiles(const CLI::App& program, const GivenFiles& given, HostOptions& options) {
+    bool stationGiven = program.count("--station") > 0;
+    bool userGiven = program.count("--user") > 0;
+    if (userGiven) options.userFile = given.user;
+    if (stationGiven) {
+        options.stationFile = given.station;
+        return "";
+    }
+    options.stationFile = kSampleDirectory + "/station.xml";
+    std::string sentence =
+        "using the bundled station file " + file_text::shown(options.stationFile);
+    if (userGiven) return sentence;
+    options.userFile = kSampleDirectory + "/user.xml";
+    return sentence + " and user file " + file_text::shown(*options.userFile);
+}
+
 bool insideBundledSamples(const std::string& file) {
     std::error_code error;
     std::filesystem::path samples = std::filesystem::weakly_canonical(kSampleDirectory, error);
@@ -129,14 +157,27 @@ bool insideBundledSamples(const std::string& file) {
            samples.end();
 }
 
-// The bundled samples stay as they are checked in: changes need a user file of one's own. Told
-// before anything is read or locked.
-void requireOwnUserFile(const CommandSet::Command& command, const HostOptions& options) {
-    if (!command.use.savesUserFile || !insideBundledSamples(options.userFile)) return;
-    throw HostError(kExitUsage, "nkhost " + command.app->get_parent()->get_name() + " " +
-                                    command.app->get_name() +
-                                    " saves the user file, and the bundled samples are never "
-                                    "written; give a user file of your own with --user FILE");
+// How the command is written: "nkhost recent open".
+std::string commandLine(const CLI::App& command) {
+    std::string line = command.get_name();
+    for (const CLI::App* parent = command.get_parent(); parent; parent = parent->get_parent())
+        line = parent->get_name() + " " + line;
+    return line;
+}
+
+// A command that needs the user file is told so before anything is read or locked: with a
+// station file alone there is none, and the bundled samples stay as they are checked in.
+void requireUserFile(const CommandSet::Command& command, const HostOptions& options) {
+    const FileUse& use = command.use;
+    if (!options.userFile && use.readsUserFile)
+        throw HostError(kExitUsage, commandLine(*command.app) +
+                                        (use.savesUserFile ? " saves" : " reads") +
+                                        " the user file, and with --station alone none is "
+                                        "read; give one with --user FILE");
+    if (use.savesUserFile && insideBundledSamples(*options.userFile))
+        throw HostError(kExitUsage, commandLine(*command.app) +
+                                        " saves the user file, and the bundled samples are never "
+                                        "written; give a user file of your own with --user FILE");
 }
 
 // A command's own --quiet, when it has one and it was given.
@@ -145,11 +186,13 @@ bool quietGiven(const CLI::App& command) {
     return quiet && quiet->count() > 0;
 }
 
-int runCommand(const CommandSet::Command& command, HostOptions options) {
+int runCommand(const CommandSet::Command& command, HostOptions options,
+               const std::string& bundledFiles) {
     options.use = command.use;
     options.quiet = quietGiven(*command.app);
     try {
-        requireOwnUserFile(command, options);
+        requireUserFile(command, options);
+        if (!bundledFiles.empty() && !options.quiet) HostProcess::tell(bundledFiles);
         HostProcess host(options);
         return command.run(host);
     } catch (const HostError& error) {
@@ -166,12 +209,12 @@ int runCommand(const CommandSet::Command& command, HostOptions options) {
 }
 
 int run(int argc, char** argv) {
-    HostOptions options{
-        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false, false, {}};
+    GivenFiles files;
+    HostOptions options;
     CLI::App program{
         "A host of the NKTools library: it starts as the application does, loads the station "
         "and the user settings file and runs one command. Without files it uses the bundled "
-        "sample configuration.",
+        "sample configuration; with --station alone it reads no user file.",
         "nkhost"};
     program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
     program.require_subcommand(0, 1);
@@ -179,7 +222,7 @@ int run(int argc, char** argv) {
     program.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
     // Host options are also taken after the command.
     program.fallthrough();
-    addHostOptions(program, options);
+    addHostOptions(program, files, options);
     CommandSet commands;
     addShowCommand(program, commands);
     addCheckCommand(program, commands);
@@ -200,7 +243,8 @@ int run(int argc, char** argv) {
         std::fputs("nkhost: no command was given; see nkhost --help.\n", stderr);
         return kExitUsage;
     }
-    return runCommand(*command, options);
+    std::string bundledFiles = takeFiles(program, files, options);
+    return runCommand(*command, options, bundledFiles);
 }
 
 }  // namespace

@@ -149,6 +149,29 @@ struct Refusal {
     HostExit savingExit = kExitUsage;
 };
 
+TEST_F(HostFilesTest, WithoutAUserFileOnlyTheStationIsReadAndNothingIsSaved) {
+    dir.write("station.xml", kStation);
+    dir.write("user.xml", userFile("blue"));
+    HostFiles reading(dir.file("station.xml"), std::nullopt, kReads);
+    reading.load(notice());
+    EXPECT_EQ(ZSettings::getStringSetting(L"STATION.Kind", 0), L"station");
+    EXPECT_FALSE(ZSettings::existSetting(L"USER.Colour", true))
+        << "user.xml beside it is no user file";
+
+    ZSNodeHandle(ZString()).clearNode(true);
+    std::map<std::string, std::string> before = dir.contents();
+    HostFiles saving(dir.file("station.xml"), std::nullopt, kSaves);
+    try {
+        saving.load(notice());
+        ADD_FAILURE() << "a command that saves went without a user file";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.exitStatus(), kExitUsage);
+        EXPECT_NE(std::string(error.what()).find("--user FILE"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(dir.contents(), before);
+    EXPECT_TRUE(notices.empty());
+}
+
 // A file that cannot be read is no damaged file: its backup stays unused and nothing is touched.
 void makeUserFileTooLarge(const TempDir& dir) {
     std::filesystem::resize_file(dir.write("user.xml", ""), (std::uintmax_t(1) << 30) + 1);

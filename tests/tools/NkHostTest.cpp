@@ -26,6 +26,12 @@ bool isOneSentence(const std::string& err) {
     return std::regex_match(err, std::regex("nkhost: [^\n]+\\.\n"));
 }
 
+// Standard error after the line that names the bundled files taken, which comes first.
+std::string afterBundledFiles(const std::string& err) {
+    const std::string notice = "nkhost: using the bundled station file ";
+    return err.rfind(notice, 0) == 0 ? err.substr(err.find('\n') + 1) : err;
+}
+
 // The samples copied into a fresh folder, with a password file.
 class HostFolder {
   public:
@@ -87,7 +93,7 @@ TEST(NkHostTest, UsageErrorsEndWithTwoAndOneSentenceNamingTheFault) {
         ProgramResult result = runProgram(usage.arguments, "text\n");
         std::string line = usage.arguments.empty() ? "" : usage.arguments.front();
         EXPECT_EQ(result.exitStatus, 2) << line;
-        EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+        EXPECT_TRUE(isOneSentence(afterBundledFiles(result.err))) << result.err;
         EXPECT_NE(result.err.find(usage.named), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "") << line;
         EXPECT_EQ(samples(), bundled) << line << ": nothing is left beside the samples";
@@ -328,17 +334,20 @@ TEST(NkHostTest, ACommandThatSavesRepairsADamagedUserFileAndSaysSo) {
 }
 
 struct ShellCase {
-    const char* line;
+    std::string line;
     int exitStatus;
     const char* err;  // what standard error must hold; empty: nothing at all
 };
 
 TEST(NkHostTest, OutputThatCannotBeWrittenIsAnErrorAndAClosedPipeIsQuiet) {
+    // Files given, so that no sentence names the bundled ones.
+    const std::string host = "\"$NKHOST\" --station '" + sample("station.xml") + "' --user '" +
+                             sample("user.xml") + "' ";
     const std::vector<ShellCase> cases = {
-        {"\"$NKHOST\" show >/dev/full", 1, "cannot write to standard output: No space left"},
-        {"\"$NKHOST\" show >&-", 1, "cannot write to standard output: Bad file descriptor"},
-        {"\"$NKHOST\" show | true", 0, ""},
-        {"\"$NKHOST\" settings >/dev/null", 0, ""},
+        {host + "show >/dev/full", 1, "cannot write to standard output: No space left"},
+        {host + "show >&-", 1, "cannot write to standard output: Bad file descriptor"},
+        {host + "show | true", 0, ""},
+        {host + "settings >/dev/null", 0, ""},
     };
     for (const ShellCase& line : cases) {
         ProgramResult result = runShell(line.line);
@@ -400,21 +409,102 @@ TEST(NkHostTest, StandardInputAndPipesAreRefusedWhereTheyCannotServe) {
     }
 }
 
+struct BundledCase {
+    std::vector<std::string> arguments;
+    std::string err;  // exactly
+    bool userSettings;
+};
+
+TEST(NkHostTest, BundledSamplesStandInOnlyForFilesNotGivenAndAreNamed) {
+    HostFolder folder;
+    const std::string named = "nkhost: using the bundled station file " + sample("station.xml");
+    const std::vector<BundledCase> cases = {
+        {{"settings"}, named + " and user file " + sample("user.xml") + ".\n", true},
+        {{"--user", folder.user, "settings"}, named + ".\n", true},
+        {{"settings", "--station", folder.station}, "", false},
+        {{"--station", folder.station, "--user", folder.user, "settings"}, "", true},
+    };
+    for (const BundledCase& bundled : cases) {
+        ProgramResult result = runProgram(bundled.arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.err, bundled.err);
+        EXPECT_EQ(result.out.find("\nUSER.") != std::string::npos, bundled.userSettings)
+            << bundled.arguments.front() << " " << bundled.arguments.back();
+        EXPECT_EQ(result.out.rfind("STATION.", 0), 0u) << result.out.substr(0, 200);
+    }
+    ProgramResult quiet = runProgram({"check", "--quiet"});
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.err, "") << "--quiet leaves out which files were taken";
+}
+
+TEST(NkHostTest, AStationFileAloneIsCheckedWithoutUserFindings) {
+    ProgramResult good = runProgram({"--station", sample("station.xml"), "check"});
+    EXPECT_EQ(good.exitStatus, 0) << good.out;
+    EXPECT_EQ(good.out, "No mistakes found.\n");
+    ProgramResult broken = runProgram({"--station", sample("broken/station.xml"), "check"});
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_NE(broken.out.find("STATION.SYSTEM.HideMenuItem"), std::string::npos) << broken.out;
+    EXPECT_EQ(broken.out.find("USER."), std::string::npos) << broken.out;
+}
+
+TEST(NkHostTest, CommandsThatNeedTheUserFileRefuseAStationFileAlone) {
+    HostFolder folder;
+    std::map<std::string, std::string> before = folder.dir.contents();
+    const std::vector<UsageCase> cases = {
+        {{"recent", "open", "/p.prj"}, "nkhost recent open saves the user file"},
+        {{"recent", "pages", "/p.prj", "Model"}, "nkhost recent pages saves the user file"},
+        {{"recent", "list"}, "nkhost recent list reads the user file"},
+        {{"recent", "menu", "--json"}, "nkhost recent menu reads the user file"},
+        {{"help", "error", "0004711"}, "nkhost help error reads the user file"},
+        {{"settings", "USER.SYSTEM"}, "no node USER.SYSTEM (with --station alone no user file"},
+    };
+    for (const UsageCase& usage : cases) {
+        std::vector<std::string> arguments = {"--station", folder.station};
+        arguments.insert(arguments.end(), usage.arguments.begin(), usage.arguments.end());
+        ProgramResult result = runProgram(arguments);
+        EXPECT_EQ(result.exitStatus, 2) << usage.named << ": " << result.err;
+        EXPECT_TRUE(isOneSentence(result.err)) << result.err;
+        EXPECT_NE(result.err.find(usage.named), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(folder.dir.contents(), before);
+    for (const std::vector<std::string>& missing :
+         {folder.with({"settings", "USER.Nothing"}),
+          std::vector<std::string>{"--station", folder.station, "settings", "STATION.Nothing"}}) {
+        ProgramResult result = runProgram(missing);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.err.find("--station alone"), std::string::npos) << result.err;
+    }
+
+    ProgramResult shown = runProgram({"--station", folder.station, "show", "recent", "--json"});
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["recentProjects"]["projects"],
+              nlohmann::json::array());
+}
+
 TEST(NkHostTest, SettingsViewShowsTheStoreAsTextAndJson) {
     HostFolder folder;
     folder.dir.write("user.xml",
                      "<settings><node name=\"USER\"><setting name=\"Note\" type=\"DS_STRING\">"
                      "<value16>001b005b00330031006d</value16><value>a\tb</value></setting>"
-                     "</node></settings>");
+                     "<node name=\"N\"><setting name=\"Count\" type=\"DS_UINT\"><value>42</value>"
+                     "<value>4294967295</value></setting><setting name=\"Digits\" "
+                     "type=\"DS_STRING\"><value>0042</value></setting></node></node></settings>");
     ProgramResult text = runProgram(folder.with({"settings", "USER"}));
     EXPECT_EQ(text.exitStatus, 0);
-    EXPECT_EQ(text.out, "USER.Note[0] = \\u001b[31m\nUSER.Note[1] = a\\tb\n")
+    EXPECT_EQ(text.out,
+              "USER.Note[0] = \\u001b[31m\nUSER.Note[1] = a\\tb\nUSER.N.Count[0] = 42\n"
+              "USER.N.Count[1] = 4294967295\nUSER.N.Digits[0] = 0042\n")
         << "control characters do not reach the terminal";
 
     ProgramResult json = runProgram(folder.with({"settings", "--json"}));
     ASSERT_EQ(json.exitStatus, 0);
     nlohmann::json settings = nlohmann::json::parse(json.out);
     EXPECT_EQ(settings["USER.Note"], nlohmann::json::array({"\x1b[31m", "a\tb"}));
+    EXPECT_EQ(settings["USER.N.Count"], nlohmann::json::array({42, 4294967295u}))
+        << "the values of a number setting are numbers";
+    EXPECT_EQ(settings["USER.N.Digits"], nlohmann::json::array({"0042"}))
+        << "a text of digits stays the text the file holds";
     EXPECT_EQ(settings["STATION.NKTools.UsedActions.32790"],
               nlohmann::json::array({"XGedStartInteractionAction /Name:Draw /Mode:2"}));
 }
