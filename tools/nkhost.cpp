@@ -172,8 +172,8 @@ void requireUserFile(const CommandSet::Command& command, const HostOptions& opti
     if (!options.userFile && use.readsUserFile)
         throw HostError(kExitUsage, commandLine(*command.app) +
                                         (use.savesUserFile ? " saves" : " reads") +
-                                        " the user file, and with --station alone none is "
-                                        "read; give one with --user FILE");
+                                        " the user file, which --station alone leaves "
+                                        "out; give one with --user FILE");
     if (use.savesUserFile && insideBundledSamples(*options.userFile))
         throw HostError(kExitUsage, commandLine(*command.app) +
                                         " saves the user file, and the bundled samples are never "
