@@ -414,7 +414,8 @@ TEST(NkHostTest, SettingsViewShowsTheStoreAsTextAndJson) {
     ProgramResult json = runProgram(folder.with({"settings", "--json"}));
     ASSERT_EQ(json.exitStatus, 0);
     nlohmann::json settings = nlohmann::json::parse(json.out);
-    EXPECT_EQ(settings["USER.Note"], nlohmann::json::array({"\x1b[31m", "a\tb"}));
+    EXPECT_EQ(settings["USER.Note"], nlohmann::json::array({"\\u001b[31m", "a\\tb"}))
+        << "JSON carries the text as the terminal shows it";
     EXPECT_EQ(settings["STATION.NKTools.UsedActions.32790"],
               nlohmann::json::array({"XGedStartInteractionAction /Name:Draw /Mode:2"}));
 }
