@@ -32,28 +32,34 @@ std::string controlEscape(wchar_t unit) {
     }
 }
 
-// The escape for one code point; empty when it shows as it is.
-std::string escapeOf(char32_t cp) {
-    if (cp == U'\\') return "\\\\";
+// The escape for one code point; empty when it shows as it is. Text already shown by the rule
+// keeps its backslashes.
+std::string escapeOf(char32_t cp, bool alreadyShown) {
+    if (cp == U'\\' && !alreadyShown) return "\\\\";
     if (cp < 0x100 && isControl(static_cast<wchar_t>(cp)))
         return controlEscape(static_cast<wchar_t>(cp));
     if (utf8::isCarriedByte(cp)) return hexEscape(false, static_cast<unsigned>(cp - 0xDC00));
     return "";
 }
 
-}  // namespace
-
-std::string printable(const ZString& text) {
+std::string escaped(const ZString& text, bool alreadyShown) {
     std::string out;
     std::size_t runStart = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t start = pos;
-        std::string escape = escapeOf(utf16::codePointAt(text.data(), text.size(), pos));
+        std::string escape =
+            escapeOf(utf16::codePointAt(text.data(), text.size(), pos), alreadyShown);
         if (escape.empty()) continue;
         out += ZString(text.substr(runStart, start - runStart)).toUtf8() + escape;
         runStart = pos;
     }
     return out + ZString(text.substr(runStart)).toUtf8();
+}
+
+}  // namespace
+
+std::string printable(const ZString& text) {
+    return escaped(text, false);
 }
 
 std::string printableFileName(const std::string& bytes) {
@@ -69,10 +75,5 @@ std::string jsonText(const ZString& text) {
 }
 
 std::string printableMessage(const std::string& utf8) {
-    std::string out;
-    for (char byte : utf8) {
-        wchar_t unit = static_cast<unsigned char>(byte);
-        out += unit < 0x80 && isControl(unit) ? controlEscape(unit) : std::string(1, byte);
-    }
-    return out;
+    return escaped(ZString::fromUtf8(utf8), true);
 }
