@@ -8,24 +8,12 @@
 namespace {
 
 // Where a line's wrapped text continues: beside an option or command, the description column;
-// otherwise under the line's first character.
+// otherwise under the line's first character. The line is wider than the description column.
 std::size_t continuationColumn(const std::string& line, std::size_t descriptionColumn) {
     std::size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) return 0;
-    bool besideName = start > 0 && line.size() > descriptionColumn &&
-                      line[descriptionColumn - 1] == ' ' && line[descriptionColumn] != ' ';
+    bool besideName = start > 0 && line[descriptionColumn - 1] == ' ';
     return besideName && start < descriptionColumn ? descriptionColumn : start;
-}
-
-// The longest head of word that fits in room columns, at least one character.
-std::size_t fittingBytes(const std::string& word, std::size_t room) {
-    std::size_t end = 0;
-    for (std::size_t next = 1; next <= word.size(); ++next) {
-        if (next < word.size() && (word[next] & 0xC0) == 0x80) continue;
-        if (end > 0 && displayWidth(word.substr(0, next)) > room) break;
-        end = next;
-    }
-    return end;
 }
 
 std::string wrapped(const std::string& line, std::size_t descriptionColumn, std::size_t columns) {
@@ -43,13 +31,6 @@ std::string wrapped(const std::string& line, std::size_t descriptionColumn, std:
         if (used > indent) {
             out += ' ';
             ++used;
-        }
-        while (used + width > columns && width > 1) {
-            std::size_t head = fittingBytes(word, columns - used);
-            out += word.substr(0, head) + "\n" + std::string(indent, ' ');
-            word.erase(0, head);
-            used = indent;
-            width = displayWidth(word);
         }
         out += word;
         used += width;

@@ -5,9 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
-/// CLI11's help, wrapped at kHelpColumns: a description beside an option or command continues
-/// in its own column, any other line under its own start. A word too long for its column is
-/// broken.
+/// CLI11's help, wrapped between words at kHelpColumns: a description beside an option or
+/// command continues in its own column, any other line under its own start.
 class WrappingHelpFormatter : public CLI::Formatter {
   public:
     static constexpr std::size_t kHelpColumns = 80;

@@ -163,18 +163,27 @@ TEST(NkHostTest, EveryHelpFitsEightyColumns) {
         std::vector<std::string> arguments = command;
         arguments.push_back("--help");
         ProgramResult result = runProgram(arguments);
+        std::string usage = "Usage: nkhost";
+        for (const std::string& name : command) usage += " " + name;
         ASSERT_EQ(result.exitStatus, 0) << result.err;
+        ASSERT_NE(result.out.find(usage + " "), std::string::npos) << result.out;
         ++helps;
         std::istringstream lines(result.out);
-        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+        bool inDescription = true;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            inDescription = inDescription && line.rfind("Usage:", 0) != 0;
+            EXPECT_FALSE(inDescription && line.rfind(' ', 0) == 0)
+                << "a description goes on under its start: " << line;
+        }
         for (const std::string& name : commandsListedIn(result.out)) {
             pending.push_back(command);
             pending.back().push_back(name);
         }
     }
     EXPECT_GE(helps, 18u) << "the program, its commands and those of recent and help";
-    EXPECT_NE(runProgram({"--help"}).out.find("\n" + std::string(30, ' ') + "help files in"),
-              std::string::npos)
+    std::string help = runProgram({"--help"}).out;
+    EXPECT_NE(help.find("\n" + std::string(30, ' ') + "help files in"), std::string::npos)
         << "a description goes on in its own column";
 }
 
@@ -183,8 +192,8 @@ TEST(NkHostTest, OutsideTextInMessagesIsShownByTheQuotingRule) {
         {{"bo\x1b\\gus"}, "nkhost: bo\\u001b\\\\gus is not a command of nkhost;"},
         {{"--a\\b"}, "nkhost: unknown option --a\\\\b;"},
         {{"help", "context", "1\\x"}, "the help context id 1\\\\x is not a number"},
-        {{"--station", "/nonexistent/a\\b\xE9", "show"},
-         "the station file /nonexistent/a\\\\b\\xE9: "},
+        {{"--station", "/nonexistent/a\\b\xE9\x1b", "show"},
+         "the station file /nonexistent/a\\\\b\\xE9\\u001b: "},
     };
     for (const UsageCase& usage : cases) {
         ProgramResult result = runProgram(usage.arguments);

@@ -50,15 +50,17 @@ TEST(PrintableTest, DisplayWidthCountsTerminalColumns) {
     };
     const Case cases[] = {
         {"abc", 3},
-        {"\u65E5\u672C", 4},              // CJK ideographs
-        {"\uFF21\u3042", 4},              // fullwidth A, hiragana
-        {"\uD55C", 2},                    // a Hangul syllable
-        {"e\u0301\u20DD", 1},             // combining marks
-        {"a\u200Bb", 2},                  // zero width space
-        {"\u00AD\u00E9", 2},              // the soft hyphen shows
-        {"\U0001F600\U00020000", 4},      // emoji and a supplementary ideograph
-        {"\u115F\u1160", 2},              // Hangul leading jamo wide, medial none
-        {"\u2E7F\u2E80\u303E\u303F", 6},  // either side of wide ranges
+        {"\u65E5\u672C", 4},   // CJK ideographs
+        {"\uFF21\u3042", 4},   // fullwidth A, hiragana
+        {"\uD55C", 2},         // a Hangul syllable
+        {"e\u0301\u20DD", 1},  // combining marks
+        {"a\u200Bb", 2},       // zero width space
+        {"\u00AD\u00E9", 2},   // the soft hyphen shows
+        {"\U0001F600\U00020000", 4},
+        {"\U000E0001", 0},    // a tag character  // emoji and a supplementary ideograph
+        {"\u115F\u1160", 2},  // Hangul leading jamo wide, medial none
+        {"\u2E7F\u2E80", 3},  // before a wide range
+        {"\u303E\u303F", 3},  // after one
     };
     for (const Case& c : cases) EXPECT_EQ(displayWidth(c.text), c.columns) << c.text;
 }
