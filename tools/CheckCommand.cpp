@@ -37,7 +37,7 @@ const ZString kGui(L"USER.SYSTEM.GUI");
 const ZString kHelp(L"USER.SYSTEM.GUI.HELP");
 constexpr unsigned kMostRecentProjects = 10;
 
-// Node and setting as the store names them; the message with the texts of the files escaped.
+// Node, setting and message, the texts of the files in them printable.
 struct Finding {
     Finding(const ZString& node, const ZString& setting, std::string message)
         : node(jsonText(node)), setting(jsonText(setting)), message(std::move(message)) {}
@@ -296,8 +296,8 @@ void printText(const Findings& findings, const std::optional<FileDamage>& damage
         std::printf("%s:%lu:%lu: %s.\n", damage->file.c_str(), damage->line, damage->column,
                     damageMessage(*damage).c_str());
     for (const Finding& finding : findings)
-        std::printf("%s, setting %s: %s.\n", printable(ZString::fromUtf8(finding.node)).c_str(),
-                    printable(ZString::fromUtf8(finding.setting)).c_str(), finding.message.c_str());
+        std::printf("%s, setting %s: %s.\n", finding.node.c_str(), finding.setting.c_str(),
+                    finding.message.c_str());
     std::size_t count = findings.size() + (damage ? 1 : 0);
     if (count == 0)
         std::printf("No mistakes found.\n");
@@ -308,7 +308,7 @@ void printText(const Findings& findings, const std::optional<FileDamage>& damage
 void printJson(const Findings& findings, const std::optional<FileDamage>& damage) {
     Json out = {{"findings", Json::array()}};
     if (damage)
-        out["findings"].push_back({{"file", jsonText(ZString::fromUtf8(damage->file))},
+        out["findings"].push_back({{"file", damage->file},
                                    {"line", damage->line},
                                    {"column", damage->column},
                                    {"message", damageMessage(*damage)}});

@@ -13,6 +13,7 @@
 #include "FileBytes.h"
 #include "FileSaveError.h"
 #include "HostError.h"
+#include "Printable.h"
 #include "ZString.h"
 
 namespace file_text {
@@ -20,7 +21,8 @@ namespace file_text {
 namespace {
 
 HostError saveError(const std::string& what, const FileSaveError& error) {
-    return HostError(kExitFailed, "cannot save the " + what + ": " + shown(error.what()));
+    return HostError(kExitFailed,
+                     "cannot save the " + what + ": " + printableFileName(error.what()));
 }
 
 HostError readError(const std::string& path, const std::string& what,
@@ -44,7 +46,7 @@ bool isStandardInput(const std::string& path) {
 
 std::string shown(const std::string& path) {
     if (isStandardInput(path)) return "standard input";
-    return ZString::fromFileName(path).withEscapedBytes().toUtf8();
+    return printableFileName(path);
 }
 
 int openToRead(const std::string& path, const std::string& what) {

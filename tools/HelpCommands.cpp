@@ -36,7 +36,8 @@ unsigned long numberArgument(const std::string& text, const std::string& what) {
     char* end = nullptr;
     unsigned long value = std::strtoul(text.c_str(), &end, 0);
     if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFul)
-        throw HostError(kExitUsage, "the " + what + " " + text + " is not a number");
+        throw HostError(kExitUsage,
+                        "the " + what + " " + printableFileName(text) + " is not a number");
     return value;
 }
 

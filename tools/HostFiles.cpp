@@ -21,7 +21,14 @@ const ZString kUserNode(L"USER");
 
 std::string message(ZBaseException& error) {
     error.fixMessage();
-    return error.what();
+    return printableMessage(error.what());
+}
+
+// The store names the file as messages show it; the problem quotes the file's own text.
+FileDamage damageOf(ZSettingsFileDamage& damage) {
+    damage.fixMessage();
+    return FileDamage{damage.fileName().toUtf8(), damage.line(), damage.column(),
+                      printable(damage.problem())};
 }
 
 // The store names standard input as the host does.
@@ -139,7 +146,8 @@ ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
         requireOnly(station, kStationNode, "station file", m_stationFile);
         return station;
     } catch (ZSettingsFileDamage& damage) {
-        throw inputError("the station file is not a valid settings file: " + message(damage));
+        throw inputError("the station file is not a valid settings file: " +
+                         described(damageOf(damage)));
     }
 }
 
@@ -148,9 +156,7 @@ ZSettingsDocument HostFiles::parseUser(std::string& text) {
     try {
         user.emplace(parse(*m_userFile, text, "user file"));
     } catch (ZSettingsFileDamage& damage) {
-        damage.fixMessage();
-        m_damage = FileDamage{damage.fileName().toUtf8(), damage.line(), damage.column(),
-                              damage.problem().toUtf8()};
+        m_damage = damageOf(damage);
         return parseBackup(*m_damage);
     }
     requireOnly(*user, kUserNode, "user file", *m_userFile);
@@ -172,7 +178,7 @@ ZSettingsDocument HostFiles::parseBackup(const FileDamage& damage) {
         return document;
     } catch (ZSettingsFileDamage& backupDamage) {
         throw inputError("the user file and its backup are both damaged: " + place + "; " +
-                         message(backupDamage));
+                         described(damageOf(backupDamage)));
     }
 }
 
@@ -198,7 +204,7 @@ void HostFiles::saveUser(const Notice& notice) {
                        m_userMode);
     try {
         ZString warning = ZSettings::writeSettings(ZString::fromFileName(*m_userFile), kUserNode);
-        if (!warning.empty()) notice(warning.toUtf8());
+        if (!warning.empty()) notice(printableMessage(warning.toUtf8()));
     } catch (ZBaseException& error) {
         throw HostError(kExitFailed, "cannot save the user file: " + message(error));
     }

@@ -20,7 +20,8 @@ struct FileUse {
     bool readsUserFile = false;
 };
 
-/// A damaged user file: where the store found it is not a valid settings file.
+/// A damaged user file: where the store found it is not a valid settings file, the file and the
+/// problem as messages show them.
 struct FileDamage {
     std::string file;
     unsigned long line = 0;

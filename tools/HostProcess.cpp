@@ -2,6 +2,8 @@
 // module; ending it in reverse.
 #include "HostProcess.h"
 
+#include "Printable.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -50,7 +52,7 @@ HostProcess::~HostProcess() {
 }
 
 void HostProcess::tell(const std::string& sentence) {
-    std::fprintf(stderr, "nkhost: %s.\n", sentence.c_str());
+    std::fprintf(stderr, "nkhost: %s.\n", printableMessage(sentence).c_str());
 }
 
 void HostProcess::saveUser() {

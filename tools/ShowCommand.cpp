@@ -56,9 +56,9 @@ std::string joined(const Json& texts) {
     return out;
 }
 
-// Texts from the files go to the terminal escaped; JSON carries them as they are.
+// JSON holds texts from the files already printable, as the terminal shows them.
 std::string shown(const Json& value) {
-    if (value.is_string()) return printable(ZString::fromUtf8(value.get<std::string>()));
+    if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return "";
     return value.dump();
 }
@@ -277,8 +277,7 @@ void printRecentProjects(const Json& section) {
                     {"#", "Project", "Pages"});
     int number = 0;
     for (const Json& project : section["projects"])
-        table.addRow({std::to_string(++number), shown(project["path"]),
-                      printable(ZString::fromUtf8(joined(project["pages"])))});
+        table.addRow({std::to_string(++number), shown(project["path"]), joined(project["pages"])});
     table.print("(none)");
 }
 

@@ -1,18 +1,10 @@
-// A table for the terminal, each column as wide as its widest cell.
+// A table for the terminal, each column as wide as its widest cell on the screen.
 #include "TextTable.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-// Characters of UTF-8 text: every byte that does not continue a sequence.
-std::size_t widthOf(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
-}
-
-}  // namespace
+#include "DisplayWidth.h"
 
 TextTable::TextTable(std::string title, std::vector<std::string> headers)
     : m_title(std::move(title)) {
@@ -23,7 +15,7 @@ void TextTable::addRow(std::vector<std::string> cells) {
     cells.resize(std::max(cells.size(), m_widths.size()));
     m_widths.resize(cells.size());
     for (std::size_t column = 0; column < cells.size(); ++column)
-        m_widths[column] = std::max(m_widths[column], widthOf(cells[column]));
+        m_widths[column] = std::max(m_widths[column], displayWidth(cells[column]));
     m_rows.push_back(std::move(cells));
 }
 
@@ -32,7 +24,7 @@ std::string TextTable::line(const std::vector<std::string>& cells) const {
     for (std::size_t column = 0; column < cells.size(); ++column) {
         out += cells[column];
         if (column + 1 < cells.size())
-            out += std::string(m_widths[column] - widthOf(cells[column]) + 2, ' ');
+            out += std::string(m_widths[column] - displayWidth(cells[column]) + 2, ' ');
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;

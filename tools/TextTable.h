@@ -4,7 +4,7 @@
 #include <vector>
 
 /// A table for the terminal: a title line, a header and rows, each column as wide as its widest
-/// cell (counted in characters of UTF-8 text), columns two blanks apart.
+/// cell in terminal columns (see displayWidth), columns two blanks apart.
 class TextTable {
   public:
     TextTable(std::string title, std::vector<std::string> headers);

@@ -14,8 +14,10 @@
 
 #include "Commands.h"
 #include "FileText.h"
+#include "HelpFormat.h"
 #include "HostError.h"
 #include "HostProcess.h"
+#include "Printable.h"
 #include "ZBaseException.h"
 
 namespace {
@@ -86,7 +88,8 @@ bool isOption(const std::string& argument) {
 
 std::string joinedArguments(const std::vector<std::string>& arguments) {
     std::string out;
-    for (const std::string& argument : arguments) out += (out.empty() ? "" : " ") + argument;
+    for (const std::string& argument : arguments)
+        out += (out.empty() ? "" : " ") + printableFileName(argument);
     return out;
 }
 
@@ -94,10 +97,10 @@ std::string joinedArguments(const std::vector<std::string>& arguments) {
 std::string leftOverProblem(const CLI::App& command, const std::string& line,
                             const std::vector<std::string>& arguments) {
     auto option = std::find_if(arguments.begin(), arguments.end(), isOption);
-    if (option != arguments.end()) return "unknown option " + *option;
+    if (option != arguments.end()) return "unknown option " + printableFileName(*option);
     if (arguments.empty()) return "";
     if (!command.get_subcommands({}).empty())
-        return arguments.front() + " is not a command of " + line;
+        return printableFileName(arguments.front()) + " is not a command of " + line;
     return (arguments.size() == 1 ? "the argument " : "the arguments ") +
            joinedArguments(arguments) + (arguments.size() == 1 ? " was" : " were") +
            " not expected";
@@ -108,7 +111,8 @@ int reportUsageError(const CLI::App& program, const CLI::ParseError& error, int 
     const CLI::App& command = namedCommand(program, line);
     std::string problem = leftOverProblem(command, line, leftOver(program, argc, argv));
     std::fprintf(stderr, "nkhost: %s; see %s --help.\n",
-                 problem.empty() ? error.what() : problem.c_str(), line.c_str());
+                 problem.empty() ? printableMessage(error.what()).c_str() : problem.c_str(),
+                 line.c_str());
     return kExitUsage;
 }
 
@@ -196,14 +200,16 @@ int runCommand(const CommandSet::Command& command, HostOptions options,
         HostProcess host(options);
         return command.run(host);
     } catch (const HostError& error) {
-        std::fprintf(stderr, "nkhost: %s.\n", error.what());
+        std::fprintf(stderr, "nkhost: %s.\n", printableMessage(error.what()).c_str());
         return error.exitStatus();
     } catch (ZBaseException& error) {
         error.fixMessage();
-        std::fprintf(stderr, "nkhost: the settings store failed: %s.\n", error.what());
+        std::fprintf(stderr, "nkhost: the settings store failed: %s.\n",
+                     printableMessage(error.what()).c_str());
         return kExitFailed;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "nkhost: the command failed: %s.\n", error.what());
+        std::fprintf(stderr, "nkhost: the command failed: %s.\n",
+                     printableMessage(error.what()).c_str());
         return kExitFailed;
     }
 }
@@ -218,6 +224,7 @@ int run(int argc, char** argv) {
         "nkhost"};
     program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
     program.require_subcommand(0, 1);
+    program.formatter(std::make_shared<WrappingHelpFormatter>());
     program.get_formatter()->label("SUBCOMMAND", "COMMAND");
     program.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
     // Host options are also taken after the command.

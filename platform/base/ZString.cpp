@@ -273,6 +273,10 @@ ZString ZString::withEscapedBytes() const {
     for (std::size_t pos = 0; pos < size();) {
         std::size_t start = pos;
         char32_t cp = codePointAt(*this, pos);
+        if (cp == U'\\') {
+            shown += L"\\\\";
+            continue;
+        }
         if (!utf8::isCarriedByte(cp)) {
             shown.append(*this, start, pos - start);
             continue;

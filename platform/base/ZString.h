@@ -95,7 +95,8 @@ class NK_EXPORT ZString : public std::wstring {
     static ZString fromFileName(std::string_view bytes);
     /// UTF-8 with each carried byte put back; any other unpaired surrogate becomes U+FFFD.
     std::string toFileName() const;
-    /// For messages: each carried byte shown as \xHH.
+    /// For messages: each carried byte shown as \xHH and a backslash as \\, so that \xHH
+    /// always stands for a carried byte.
     ZString withEscapedBytes() const;
 };
 

@@ -126,6 +126,7 @@ TEST(ZString, FileNamesRoundTripByteForByte) {
         {"\xED\xA0\x80", L"\xDCED\xDCA0\xDC80", L"\\xED\\xA0\\x80"},  // an encoded surrogate
         {"\xF0\x9F\x92\x80\xFF", L"\U0001F480\xDCFF", L"\U0001F480\\xFF"},
         {"plain/\u00FC", L"plain/\u00FC", L"plain/\u00FC"},
+        {"a\\xE9", L"a\\xE9", L"a\\\\xE9"},  // a literal backslash, not a carried byte
     };
     for (const Case& c : cases) {
         const ZString name = ZString::fromFileName(c.bytes);

@@ -152,6 +152,25 @@ TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
               "number, so it is no command id and the library skips it.");
 }
 
+TEST(HostCommandsTest, CheckShowsTheTextsOfItsFindingsOnceQuoted) {
+    std::string station = TempDir::read(kSamples + "/station.xml");
+    const std::string node = "<node name=\"HideMenuItem\">";
+    station.insert(station.find(node) + node.size(),
+                   "<setting name=\"Tab\\Item\" type=\"DS_STRING\"><value>No\\Such</value>"
+                   "</setting>");
+    TempDir dir;
+    std::vector<std::string> arguments = {"--station", dir.write("station.xml", station), "--user",
+                                          kSamples + "/user.xml", "check"};
+    ProgramResult text = runProgram(arguments);
+    EXPECT_EQ(text.exitStatus, 1) << text.err;
+    EXPECT_NE(text.out.find("Tab\\\\Item"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\"No\\\\Such\""), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("\\\\\\\\"), std::string::npos) << "escaped once: " << text.out;
+    arguments.push_back("--json");
+    nlohmann::json findings = nlohmann::json::parse(runProgram(arguments).out)["findings"];
+    EXPECT_EQ(placesOf(findings).count({"STATION.SYSTEM.HideMenuItem", "Tab\\\\Item"}), 1u);
+}
+
 struct MenuItemCase {
     std::string folder;
     std::vector<std::string> item;
@@ -227,6 +246,22 @@ TEST(HostCommandsTest, ABytePathThatIsNotUtf8IsKeptAndShownEscaped) {
     ASSERT_EQ(json.exitStatus, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out)["recentProjects"]["projects"][0]["path"],
               "/work/caf\\xE9.prj");
+}
+
+TEST(HostCommandsTest, TablesAndJsonShowABackslashDoubledBesideAByteThatIsNotUtf8) {
+    UserCopy copy;
+    ASSERT_EQ(runProgram(copy.with({"recent", "open", "/w/caf\xE9\\xE9\t.prj"})).exitStatus, 0);
+    const std::string shown = "/w/caf\\xE9\\\\xE9\\t.prj";
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"recent", "list"}, {"show", "recent"}}) {
+        ProgramResult text = runProgram(copy.with(command));
+        EXPECT_NE(text.out.find("  " + shown + "\n"), std::string::npos) << text.out;
+    }
+    ProgramResult json = runProgram(copy.with({"show", "recent", "--json"}));
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_NE(json.out.find("\"/w/caf\\\\xE9\\\\\\\\xE9\\\\t.prj\""), std::string::npos)
+        << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["recentProjects"]["projects"][0]["path"], shown);
 }
 
 TEST(HostCommandsTest, RecentPagesAreRememberedForTheProject) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -145,6 +146,73 @@ TEST(NkHostTest, EveryCommandHasItsHelp) {
     ProgramResult version = runProgram({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("nkhost [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+}
+
+// The commands a help lists under its heading "Subcommands:".
+std::vector<std::string> commandsListedIn(const std::string& help) {
+    std::vector<std::string> names;
+    std::size_t heading = help.find("\nSubcommands:\n");
+    if (heading == std::string::npos) return names;
+    std::smatch row;
+    std::string rest = help.substr(heading);
+    for (std::regex name("\n  ([a-z-]+) "); std::regex_search(rest, row, name); rest = row.suffix())
+        names.push_back(row[1]);
+    return names;
+}
+
+TEST(NkHostTest, EveryHelpFitsEightyColumns) {
+    std::vector<std::vector<std::string>> pending{{}};
+    std::size_t helps = 0;
+    while (!pending.empty()) {
+        std::vector<std::string> command = pending.back();
+        pending.pop_back();
+        std::vector<std::string> arguments = command;
+        arguments.push_back("--help");
+        ProgramResult result = runProgram(arguments);
+        std::string usage = "Usage: nkhost";
+        for (const std::string& name : command) usage += " " + name;
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        ASSERT_NE(result.out.find(usage + " "), std::string::npos) << result.out;
+        ++helps;
+        std::istringstream lines(result.out);
+        bool inDescription = true;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            inDescription = inDescription && line.rfind("Usage:", 0) != 0;
+            EXPECT_FALSE(inDescription && line.rfind(' ', 0) == 0)
+                << "a description goes on under its start: " << line;
+        }
+        for (const std::string& name : commandsListedIn(result.out)) {
+            pending.push_back(command);
+            pending.back().push_back(name);
+        }
+    }
+    EXPECT_GE(helps, 18u) << "the program, its commands and those of recent and help";
+    std::string help = runProgram({"--help"}).out;
+    EXPECT_NE(help.find("\n" + std::string(30, ' ') + "help files in"), std::string::npos)
+        << "a description goes on in its own column";
+}
+
+TEST(NkHostTest, OutsideTextInMessagesIsShownByTheQuotingRule) {
+    const std::vector<UsageCase> cases = {
+        {{"bo\x1b\\gus"}, "nkhost: bo\\u001b\\\\gus is not a command of nkhost;"},
+        {{"--a\\b"}, "nkhost: unknown option --a\\\\b;"},
+        {{"help", "context", "1\\x"}, "the help context id 1\\\\x is not a number"},
+        {{"--station", "/nonexistent/a\\b\xE9\x1b", "show"},
+         "the station file /nonexistent/a\\\\b\\xE9\\u001b: "},
+    };
+    for (const UsageCase& usage : cases) {
+        ProgramResult result = runProgram(usage.arguments);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_NE(result.err.find(usage.named), std::string::npos) << result.err;
+    }
+    TempDir dir;
+    std::string user = dir.write("us\\er.xml",
+                                 "<settings><node name=\"USER\"><setting name=\"x\" "
+                                 "type=\"A\\B\u0085\"/></node></settings>");
+    ProgramResult damaged = runProgram({"--user", user, "show"});
+    EXPECT_NE(damaged.err.find("us\\\\er.xml:1:29: unknown type A\\\\B\\u0085."), std::string::npos)
+        << damaged.err;
 }
 
 TEST(NkHostTest, EncryptThenDecryptThroughAPasswordFile) {
@@ -500,7 +568,8 @@ TEST(NkHostTest, SettingsViewShowsTheStoreAsTextAndJson) {
     ProgramResult json = runProgram(folder.with({"settings", "--json"}));
     ASSERT_EQ(json.exitStatus, 0);
     nlohmann::json settings = nlohmann::json::parse(json.out);
-    EXPECT_EQ(settings["USER.Note"], nlohmann::json::array({"\x1b[31m", "a\tb"}));
+    EXPECT_EQ(settings["USER.Note"], nlohmann::json::array({"\\u001b[31m", "a\\tb"}))
+        << "JSON carries the text as the terminal shows it";
     EXPECT_EQ(settings["USER.N.Count"], nlohmann::json::array({42, 4294967295u}))
         << "the values of a number setting are numbers";
     EXPECT_EQ(settings["USER.N.Digits"], nlohmann::json::array({"0042"}))
