@@ -32,9 +32,12 @@ ZString documentName(const std::string& file) {
 
 // Parses a file's bytes. Apart from damage only memory running out stops it, which is no damage
 // and refuses the file.
-ZSettingsDocument parse(const std::string& file, const std::string& text, const std::string& what) {
+ZSettingsDocument parse(const std::string& file, const std::string& text, const std::string& what,
+                        FileUse use) {
     try {
-        return ZSettingsDocument(documentName(file), text);
+        return ZSettingsDocument(
+            documentName(file), text,
+            use.keepsPlaces ? ZSettingsDocument::withPlaces : ZSettingsDocument::withoutPlaces);
     } catch (ZSettingsFileDamage&) {
         throw;
     } catch (ZBaseException& error) {
@@ -91,6 +94,9 @@ void HostFiles::load(const Notice& notice) {
     std::string userText = file_text::read(m_userFile, "user file");
     ZSettingsDocument station = parseStation(stationText);
     ZSettingsDocument user = parseUser(userText);
+    if (m_use.keepsPlaces)
+        m_places = {{m_stationFile, kStationNode, station.places()},
+                    {m_damage ? backupFile(m_userFile) : m_userFile, kUserNode, user.places()}};
     merge(std::move(user));
     merge(std::move(station));
     if (!m_damage) return;
@@ -132,7 +138,7 @@ void HostFiles::prepareToSave() {
 
 ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
     try {
-        ZSettingsDocument station = parse(m_stationFile, text, "station file");
+        ZSettingsDocument station = parse(m_stationFile, text, "station file", m_use);
         requireOnly(station, kStationNode, "station file", m_stationFile);
         return station;
     } catch (ZSettingsFileDamage& damage) {
@@ -143,7 +149,7 @@ ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
 ZSettingsDocument HostFiles::parseUser(std::string& text) {
     std::optional<ZSettingsDocument> user;
     try {
-        user.emplace(parse(m_userFile, text, "user file"));
+        user.emplace(parse(m_userFile, text, "user file", m_use));
     } catch (ZSettingsFileDamage& damage) {
         damage.fixMessage();
         m_damage = FileDamage{damage.fileName().toUtf8(), damage.line(), damage.column(),
@@ -163,7 +169,7 @@ ZSettingsDocument HostFiles::parseBackup(const FileDamage& damage) {
                          file_text::shown(backup) + ": " + place);
     std::string text = file_text::read(backup, "backup of the user file");
     try {
-        ZSettingsDocument document = parse(backup, text, "backup of the user file");
+        ZSettingsDocument document = parse(backup, text, "backup of the user file", m_use);
         requireOnly(document, kUserNode, "backup of the user file", backup);
         if (m_use.savesUserFile) m_goodUserText = std::move(text);
         return document;
