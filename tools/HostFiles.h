@@ -28,6 +28,7 @@ struct FilePlaces {
     std::string file;
     /// The node the file holds: STATION or USER.
     ZString node;
+    /// Not null.
     std::shared_ptr<const ZSettingsPlaces> places;
 };
 
