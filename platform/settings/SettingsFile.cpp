@@ -36,7 +36,7 @@ namespace {
 constexpr std::size_t kMaxPiece = std::size_t(1) << 30;
 
 // Where Expat stands, for each node and setting the builder accepts, under the store's names.
-class PlaceKeeper : public PlaceLog {
+class PlaceKeeper final : public PlaceLog {
   public:
     PlaceKeeper(XML_Parser parser, ZSettingsPlaces& places) : m_parser(parser), m_places(places) {}
 
@@ -60,7 +60,7 @@ class PlaceKeeper : public PlaceLog {
 
     XML_Parser m_parser;
     ZSettingsPlaces& m_places;
-    // The paths of the open nodes; deeper ones may be left of nodes already ended.
+    // The paths of the open nodes, and past them some left over from nodes already ended.
     std::vector<ZString> m_paths;
 };
 
