@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the settings file reader: it must refuse or accept, never crash, and
-// what it accepted must round-trip: saved, loaded and saved again it gives the same bytes and the
-// same tree.
+// Feeds arbitrary bytes to the settings file reader, keeping the places of what it reads: it must
+// refuse or accept, never crash, and what it accepted must round-trip: saved, loaded and saved
+// again it gives the same bytes and the same tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "SettingsFile.h"
 #include "ZBaseException.h"
+#include "ZSettingsPlaces.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ settings_tree::Node reloaded(const std::string& saved) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     settings_tree::Node tree;
+    ZSettingsPlaces places;
     try {
         tree = settings_file::parseText(std::string(reinterpret_cast<const char*>(data), size),
-                                        "fuzz");
+                                        "fuzz", &places);
     } catch (const ZBaseException&) {
         return 0;
     }

@@ -1,16 +1,17 @@
 // check: the mistakes of a configuration that make the library answer other than meant, each
-// with the node and setting where it is.
-#include <algorithm>
+// with the file, line and column, node and setting where it is.
 #include <cstdio>
 #include <list>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "AfActionManager.h"
 #include "AfModule.h"
 #include "CUIntArray.h"
 #include "Commands.h"
+#include "FileText.h"
 #include "HelpRequests.h"
 #include "HostError.h"
 #include "HostProcess.h"
@@ -23,6 +24,7 @@
 #include "ZFileName.h"
 #include "ZSNodeHandle.h"
 #include "ZSettings.h"
+#include "ZSettingsPlaces.h"
 #include "ZStringTokenizer.h"
 
 using Json = nlohmann::ordered_json;
@@ -36,16 +38,28 @@ const ZString kToolbars(L"STATION.SYSTEM.Toolbars");
 const ZString kGui(L"USER.SYSTEM.GUI");
 const ZString kHelp(L"USER.SYSTEM.GUI.HELP");
 constexpr unsigned kMostRecentProjects = 10;
+FileUse keepsPlaces() {
+    FileUse use;
+    use.keepsPlaces = true;
+    return use;
+}
 
-// Node, setting and message, the texts of the files in them printable.
+// A setting a finding is about, as the store names it; index: the one value it is about.
+struct Subject {
+    ZString setting;
+    std::optional<unsigned> index;
+};
+
+// Node and settings (at least one) as the store names them; the message with the texts of the
+// files escaped.
 struct Finding {
     Finding(const ZString& node, const ZString& setting, std::string message)
-        : node(jsonText(node)), setting(jsonText(setting)), message(std::move(message)) {}
-    Finding(const ZString& node, std::string setting, std::string message)
-        : node(jsonText(node)), setting(std::move(setting)), message(std::move(message)) {}
+        : node(node), settings{{setting, std::nullopt}}, message(std::move(message)) {}
+    Finding(const ZString& node, std::vector<Subject> settings, std::string message)
+        : node(node), settings(std::move(settings)), message(std::move(message)) {}
 
-    std::string node;
-    std::string setting;
+    ZString node;
+    std::vector<Subject> settings;
     std::string message;
 };
 
@@ -76,11 +90,15 @@ ZString number(unsigned int value) {
     return out;
 }
 
-std::string listed(const std::vector<std::string>& items) {
+std::string listedWith(const std::vector<std::string>& items, const char* last) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+        out += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
     return out;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    return listedWith(items, " and ");
 }
 
 void checkNumberNames(const ZString& node, const std::string& consequence, Findings& findings) {
@@ -109,7 +127,7 @@ std::set<unsigned int> categoryIds() {
 
 void checkCategories(Findings& findings) {
     std::set<unsigned int> known = categoryIds();
-    std::map<ZString, std::vector<std::string>> settingsOfAction;
+    std::map<ZString, std::vector<Subject>> settingsOfAction;
     for (const ZString& name : settingNames(kCategories)) {
         unsigned int id = 0;
         if (!name.get(id)) continue;
@@ -118,19 +136,18 @@ void checkCategories(Findings& findings) {
                                 "category id " + text(name) +
                                     " has no name among the library's string resources, so "
                                     "its actions belong to no category"});
-        const std::string setting = jsonText(name);
         unsigned count = ZSettings::getCountOfValues(key(kCategories, name));
         for (unsigned i = 0; i < count; ++i) {
-            std::vector<std::string>& settings = settingsOfAction[assignedAction(
+            std::vector<Subject>& settings = settingsOfAction[assignedAction(
                 ZSettings::getStringSetting(key(kCategories, name), i))];
-            if (std::find(settings.begin(), settings.end(), setting) == settings.end())
-                settings.push_back(setting);
+            if (settings.empty() || settings.back().setting != name)
+                settings.push_back({name, std::nullopt});
         }
     }
     for (const auto& [action, settings] : settingsOfAction) {
         if (settings.size() < 2) continue;
         CString kept = NkActionCategory::getInstance()->getCategory(action.c_str());
-        findings.push_back({kCategories, listed(settings),
+        findings.push_back({kCategories, settings,
                             "the action " + text(action) +
                                 " is assigned to more than one "
                                 "category; the library keeps only the last, " +
@@ -138,8 +155,19 @@ void checkCategories(Findings& findings) {
     }
 }
 
+// The setting name the library took each id from: of names with one number, the last.
+std::map<unsigned int, ZString> namesOfIds(const ZString& node) {
+    std::map<unsigned int, ZString> names;
+    for (const ZString& name : settingNames(node)) {
+        unsigned int id = 0;
+        if (name.get(id)) names[id] = name;
+    }
+    return names;
+}
+
 void checkShortTextKeys(HostProcess& host, Findings& findings) {
     NKUsedActions& used = host.catalogue().usedActions();
+    std::map<unsigned int, ZString> names = namesOfIds(kUsedActions);
     CUIntArray ids;
     used.getAllIds(ids);
     std::map<ZString, std::vector<unsigned int>> idsOfKey;
@@ -152,14 +180,15 @@ void checkShortTextKeys(HostProcess& host, Findings& findings) {
         unsigned int textId = 0;
         NKShortTextManager::getInstance()->getShortTextID(textId, shortTextKey, true);
         if (keyIds.size() < 2 || textId != 0) continue;
-        std::vector<std::string> names, texts;
+        std::vector<Subject> settings;
+        std::vector<std::string> texts;
         for (unsigned int id : keyIds) {
             ZString action;
             used.getAction(action, id);
-            names.push_back(std::to_string(id));
+            settings.push_back({names[id], std::nullopt});
             texts.push_back(quoted(action));
         }
-        findings.push_back({kUsedActions, listed(names),
+        findings.push_back({kUsedActions, settings,
                             listed(texts) + " reduce to the short-text key " +
                                 quoted(shortTextKey) +
                                 ", which no category gives an id, so they have no short text"});
@@ -221,7 +250,7 @@ void checkRecentProjects(Findings& findings) {
             pages.push_back(quoted(page));
         }
         if (split)
-            findings.push_back({kGui, "MRU[" + std::to_string(i) + "]",
+            findings.push_back({kGui, std::vector<Subject>{{L"MRU", i}},
                                 "the path of " + quoted(entry) +
                                     " holds \"$\", so it reads as the path " + quoted(path) +
                                     " with the pages " + listed(pages)});
@@ -291,13 +320,78 @@ std::string damageMessage(const FileDamage& damage) {
            "), so its backup was checked in its place";
 }
 
-void printText(const Findings& findings, const std::optional<FileDamage>& damage) {
+// Where a finding points, as editors take it: FILE:LINE:COLUMN; a file alone has line 0, and
+// nowhere (no file holds the node) an empty file.
+struct Place {
+    std::string file;
+    unsigned long line = 0;
+    unsigned long column = 0;
+};
+
+ZString parentOf(const ZString& path) {
+    std::size_t dot = path.rfind(L'.');
+    return dot == ZString::npos ? ZString() : ZString(path.substr(0, dot));
+}
+
+// The file that holds the path's top node.
+const FilePlaces* fileHolding(const std::vector<FilePlaces>& files, const ZString& path) {
+    for (const FilePlaces& file : files)
+        if (path.substr(0, path.find(L'.')) == file.node) return &file;
+    return nullptr;
+}
+
+// The setting's start tag; for a missing setting that of its node, or of the nearest node above
+// it that the file holds, else the file alone.
+Place placeOf(const std::vector<FilePlaces>& files, const ZString& node, const ZString& setting) {
+    const FilePlaces* file = fileHolding(files, node);
+    if (!file) return {};
+    Place place{file_text::shown(file->file)};
+    const ZSettingsPlaces::Place* found = file->places->setting(node, setting);
+    for (ZString path = node; !found && !path.empty(); path = parentOf(path))
+        found = file->places->node(path);
+    if (found) place.line = found->line, place.column = found->column;
+    return place;
+}
+
+std::vector<Place> placesOf(const std::vector<FilePlaces>& files, const Finding& finding) {
+    std::vector<Place> places;
+    for (const Subject& subject : finding.settings)
+        places.push_back(placeOf(files, finding.node, subject.setting));
+    return places;
+}
+
+std::string subjectName(const Subject& subject, std::string (*shown)(const ZString&)) {
+    std::string name = shown(subject.setting);
+    return subject.index ? name + "[" + std::to_string(*subject.index) + "]" : name;
+}
+
+std::string located(const Place& place) {
+    if (place.line == 0) return place.file;
+    return place.file + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+}
+
+// "FILE:LINE:COLUMN: NODE, setting NAME: MESSAGE; also at FILE:LINE:COLUMN, ...", the place of
+// each further setting after the message.
+std::string findingLine(const Finding& finding, const std::vector<Place>& places) {
+    std::vector<std::string> names, further;
+    for (const Subject& subject : finding.settings)
+        names.push_back(subjectName(subject, printable));
+    for (std::size_t i = 1; i < places.size(); ++i)
+        if (!places[i].file.empty()) further.push_back(located(places[i]));
+    std::string line = places[0].file.empty() ? "" : located(places[0]) + ": ";
+    line += printable(finding.node) + (names.size() == 1 ? ", setting " : ", settings ") +
+            listed(names) + ": " + finding.message;
+    if (!further.empty()) line += "; also at " + listedWith(further, ", ");
+    return line;
+}
+
+void printText(const HostFiles& files, const Findings& findings,
+               const std::optional<FileDamage>& damage) {
     if (damage)
         std::printf("%s:%lu:%lu: %s.\n", damage->file.c_str(), damage->line, damage->column,
                     damageMessage(*damage).c_str());
     for (const Finding& finding : findings)
-        std::printf("%s, setting %s: %s.\n", finding.node.c_str(), finding.setting.c_str(),
-                    finding.message.c_str());
+        std::printf("%s.\n", findingLine(finding, placesOf(files.places(), finding)).c_str());
     std::size_t count = findings.size() + (damage ? 1 : 0);
     if (count == 0)
         std::printf("No mistakes found.\n");
@@ -305,23 +399,52 @@ void printText(const Findings& findings, const std::optional<FileDamage>& damage
         std::printf("%zu mistake%s found.\n", count, count == 1 ? "" : "s");
 }
 
-void printJson(const Findings& findings, const std::optional<FileDamage>& damage) {
+// file, line and column; null where the place does not tell.
+Json placeJson(const Place& place) {
+    return {{"file", place.file.empty() ? Json() : Json(place.file)},
+            {"line", place.line == 0 ? Json() : Json(place.line)},
+            {"column", place.line == 0 ? Json() : Json(place.column)}};
+}
+
+Json findingJson(const Finding& finding, const std::vector<Place>& places) {
+    Json out = placeJson(places[0]);
+    out["node"] = jsonText(finding.node);
+    out["settings"] = Json::array();
+    out["places"] = Json::array();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        std::string name = subjectName(finding.settings[i], jsonText);
+        out["settings"].push_back(name);
+        Json place = placeJson(places[i]);
+        place["setting"] = name;
+        out["places"].push_back(place);
+    }
+    out["message"] = finding.message;
+    return out;
+}
+
+void printJson(const HostFiles& files, const Findings& findings,
+               const std::optional<FileDamage>& damage) {
     Json out = {{"findings", Json::array()}};
     if (damage)
         out["findings"].push_back({{"file", damage->file},
                                    {"line", damage->line},
                                    {"column", damage->column},
+                                   {"node", nullptr},
+                                   {"settings", Json::array()},
+                                   {"places", Json::array()},
                                    {"message", damageMessage(*damage)}});
     for (const Finding& finding : findings)
-        out["findings"].push_back(
-            {{"node", finding.node}, {"setting", finding.setting}, {"message", finding.message}});
+        out["findings"].push_back(findingJson(finding, placesOf(files.places(), finding)));
     std::printf("%s\n", out.dump(2).c_str());
 }
 
 int runCheck(HostProcess& host, const CheckOptions& options) {
     Findings findings = findMistakes(host);
     const std::optional<FileDamage>& damage = host.files().userFileDamage();
-    if (!options.quiet) options.json ? printJson(findings, damage) : printText(findings, damage);
+    if (options.json)
+        printJson(host.files(), findings, damage);
+    else if (!options.quiet)
+        printText(host.files(), findings, damage);
     return findings.empty() && !damage ? kExitOk : kExitFailed;
 }
 
@@ -331,9 +454,9 @@ void addCheckCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<CheckOptions>();
     CLI::App* command = commands.add(
         program, "check",
-        "Find mistakes in the configuration and print each with its node and setting. Exit "
-        "status 0: nothing to report; 1: mistakes found.",
-        [options](HostProcess& host) { return runCheck(host, *options); });
+        "Find mistakes in the configuration and print each at its file, line and column, with its "
+        "node and setting. Exit status 0: nothing to report; 1: mistakes found.",
+        [options](HostProcess& host) { return runCheck(host, *options); }, keepsPlaces());
     command->add_flag("--json", options->json, "Print the findings as a JSON object");
     command->add_flag("--quiet", options->quiet, "Print nothing; only the exit status tells")
         ->excludes("--json");

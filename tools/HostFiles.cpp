@@ -39,9 +39,12 @@ ZString documentName(const std::string& file) {
 
 // Parses a file's bytes. Apart from damage only memory running out stops it, which is no damage
 // and refuses the file.
-ZSettingsDocument parse(const std::string& file, const std::string& text, const std::string& what) {
+ZSettingsDocument parse(const std::string& file, const std::string& text, const std::string& what,
+                        FileUse use) {
     try {
-        return ZSettingsDocument(documentName(file), text);
+        return ZSettingsDocument(
+            documentName(file), text,
+            use.keepsPlaces ? ZSettingsDocument::withPlaces : ZSettingsDocument::withoutPlaces);
     } catch (ZSettingsFileDamage&) {
         throw;
     } catch (ZBaseException& error) {
@@ -97,7 +100,10 @@ void HostFiles::load(const Notice& notice) {
     std::string stationText = file_text::read(m_stationFile, "station file");
     std::string userText = m_userFile ? file_text::read(*m_userFile, "user file") : std::string();
     ZSettingsDocument station = parseStation(stationText);
-    if (m_userFile) merge(parseUser(userText));
+    std::optional<ZSettingsDocument> user;
+    if (m_userFile) user.emplace(parseUser(userText));
+    if (m_use.keepsPlaces) keepPlaces(station, user);
+    if (user) merge(std::move(*user));
     merge(std::move(station));
     if (!m_damage) return;
     if (m_use.savesUserFile) return repair(std::move(userText), notice);
@@ -140,9 +146,18 @@ void HostFiles::prepareToSave() {
     m_userMode = modeOf(*m_userFile);
 }
 
+// Each file's places under the name its findings give: the backup's when it stands in.
+void HostFiles::keepPlaces(const ZSettingsDocument& station,
+                           const std::optional<ZSettingsDocument>& user) {
+    m_places = {{m_stationFile, kStationNode, station.places()}};
+    if (user)
+        m_places.push_back(
+            {m_damage ? backupFile(*m_userFile) : *m_userFile, kUserNode, user->places()});
+}
+
 ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
     try {
-        ZSettingsDocument station = parse(m_stationFile, text, "station file");
+        ZSettingsDocument station = parse(m_stationFile, text, "station file", m_use);
         requireOnly(station, kStationNode, "station file", m_stationFile);
         return station;
     } catch (ZSettingsFileDamage& damage) {
@@ -154,7 +169,7 @@ ZSettingsDocument HostFiles::parseStation(const std::string& text) const {
 ZSettingsDocument HostFiles::parseUser(std::string& text) {
     std::optional<ZSettingsDocument> user;
     try {
-        user.emplace(parse(*m_userFile, text, "user file"));
+        user.emplace(parse(*m_userFile, text, "user file", m_use));
     } catch (ZSettingsFileDamage& damage) {
         m_damage = damageOf(damage);
         return parseBackup(*m_damage);
@@ -172,7 +187,7 @@ ZSettingsDocument HostFiles::parseBackup(const FileDamage& damage) {
                          file_text::shown(backup) + ": " + place);
     std::string text = file_text::read(backup, "backup of the user file");
     try {
-        ZSettingsDocument document = parse(backup, text, "backup of the user file");
+        ZSettingsDocument document = parse(backup, text, "backup of the user file", m_use);
         requireOnly(document, kUserNode, "backup of the user file", backup);
         if (m_use.savesUserFile) m_goodUserText = std::move(text);
         return document;

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FileLock.h"
 #include "ZSettingsDocument.h"
+#include "ZSettingsPlaces.h"
 
 /// What a command does with the settings files.
 struct FileUse {
@@ -18,6 +20,18 @@ struct FileUse {
     bool readsStandardInput = false;
     /// It reads what only the user file holds, so it needs one (so does every command that saves).
     bool readsUserFile = false;
+    /// It tells where in the files each node and setting is: the places are kept.
+    bool keepsPlaces = false;
+};
+
+/// Where the nodes and settings of one loaded file start.
+struct FilePlaces {
+    /// The file as given; the backup's name when the backup stood in for a damaged user file.
+    std::string file;
+    /// The node the file holds: STATION or USER.
+    ZString node;
+    /// Not null.
+    std::shared_ptr<const ZSettingsPlaces> places;
 };
 
 /// A damaged user file: where the store found it is not a valid settings file, the file and the
@@ -57,6 +71,8 @@ class HostFiles {
     const std::optional<std::string>& userFile() const { return m_userFile; }
     /// The damage of the user file, whose backup the store holds instead.
     const std::optional<FileDamage>& userFileDamage() const { return m_damage; }
+    /// The places of the files loaded, when the command keeps them (FileUse::keepsPlaces).
+    const std::vector<FilePlaces>& places() const { return m_places; }
     /// "NAME.bak" beside the user file.
     static std::string backupFile(const std::string& userFile);
 
@@ -64,6 +80,7 @@ class HostFiles {
     void checkStandardInput() const;
     void prepareToSave();
     ZSettingsDocument parseStation(const std::string& text) const;
+    void keepPlaces(const ZSettingsDocument& station, const std::optional<ZSettingsDocument>& user);
     // The user file's bytes stay in text when it is damaged, else they may be taken.
     ZSettingsDocument parseUser(std::string& text);
     ZSettingsDocument parseBackup(const FileDamage& damage);
@@ -77,6 +94,7 @@ class HostFiles {
     // The user file's mode, which its backup and a damaged copy get too.
     std::optional<mode_t> m_userMode;
     std::optional<FileDamage> m_damage;
+    std::vector<FilePlaces> m_places;
     // The user file's bytes as last loaded or saved: what the next save keeps as the backup.
     std::string m_goodUserText;
 };

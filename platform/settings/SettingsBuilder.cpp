@@ -228,6 +228,7 @@ void TreeBuilder::startNode(const char** attributes) {
         settings_tree::entryOf(m_nodes.back()->nodes, settings_tree::UnitsView(m_name));
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
+    if (m_places) m_places->node(m_nodes.size() - 1, m_name);
     m_open.push_back(Element::Node);
 }
 
@@ -250,6 +251,7 @@ void TreeBuilder::startSetting(const char** attributes) {
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;
+    if (m_places) m_places->setting(m_nodes.size() - 1, m_name);
     m_open.push_back(Element::Setting);
 }
 

@@ -8,6 +8,18 @@
 
 namespace settings_file {
 
+/// Told where each node and setting of a file starts, while its start tag is the parser's event.
+class PlaceLog {
+  public:
+    /// depth: the node's, 1 for a node at the top; name: its name.
+    virtual void node(std::size_t depth, settings_tree::UnitsView name) = 0;
+    /// depth: the setting's node's, 0 for the root.
+    virtual void setting(std::size_t depth, settings_tree::UnitsView name) = 0;
+
+  protected:
+    ~PlaceLog() = default;
+};
+
 /// Builds a tree from the events of an XML parser and enforces the file format's rules. The first
 /// refused event leaves a message and every later event is ignored; the parser is expected to stop
 /// and to report where.
@@ -18,6 +30,8 @@ class TreeBuilder {
     void end();
     void text(const char* data, std::size_t length);
     void refuse(const std::string& message);
+    /// Each node and setting accepted from now on is told to places, when it is not null.
+    void logPlaces(PlaceLog* places) { m_places = places; }
 
     bool refused() const { return !m_refusal.empty(); }
     const std::string& refusal() const { return m_refusal; }
@@ -40,6 +54,7 @@ class TreeBuilder {
     void appendValueText(const char* data, std::size_t length);
 
     std::string m_refusal;
+    PlaceLog* m_places = nullptr;
     settings_tree::Node m_root;
     bool m_seenRoot = false;
     std::vector<Element> m_open;

@@ -15,6 +15,7 @@
 #include "Utf8.h"
 #include "ZBaseException.h"
 #include "ZSettingsFileDamage.h"
+#include "ZSettingsPlaces.h"
 
 namespace settings_file {
 
@@ -33,6 +34,35 @@ namespace {
 // Expat takes at most this much in one call; a file up to it goes in one piece, since Expat scans
 // an unfinished token again with every further piece.
 constexpr std::size_t kMaxPiece = std::size_t(1) << 30;
+
+// Where Expat stands, for each node and setting the builder accepts, under the store's names.
+class PlaceKeeper final : public PlaceLog {
+  public:
+    PlaceKeeper(XML_Parser parser, ZSettingsPlaces& places) : m_parser(parser), m_places(places) {}
+
+    void node(std::size_t depth, UnitsView name) override {
+        m_paths.resize(depth - 1);
+        ZString path = settings_tree::toZString(name);
+        if (depth > 1) path = m_paths.back() + L"." + path;
+        m_places.addNode(path, here());
+        m_paths.push_back(std::move(path));
+    }
+
+    void setting(std::size_t depth, UnitsView name) override {
+        m_places.addSetting(depth == 0 ? ZString() : m_paths[depth - 1],
+                            settings_tree::toZString(name), here());
+    }
+
+  private:
+    ZSettingsPlaces::Place here() const {
+        return {XML_GetCurrentLineNumber(m_parser), XML_GetCurrentColumnNumber(m_parser) + 1};
+    }
+
+    XML_Parser m_parser;
+    ZSettingsPlaces& m_places;
+    // The paths of the open nodes, and past them some left over from nodes already ended.
+    std::vector<ZString> m_paths;
+};
 
 // Expat, with the file format's rules on top. An exception of a handler (memory running out) is
 // kept, Expat stopped and the exception thrown again once Expat has returned: it must not pass
@@ -64,6 +94,11 @@ class Reader {
 
     void parseRoom(std::size_t size) {
         check(XML_ParseBuffer(m_parser, static_cast<int>(size), XML_TRUE));
+    }
+
+    void keepPlaces(ZSettingsPlaces& places) {
+        m_placeKeeper.emplace(m_parser, places);
+        m_builder.logPlaces(&*m_placeKeeper);
     }
 
     Node take() {
@@ -148,6 +183,7 @@ class Reader {
     std::optional<Place> m_refusedAt;
     std::exception_ptr m_exception;
     TreeBuilder m_builder;
+    std::optional<PlaceKeeper> m_placeKeeper;
 };
 
 // ---- writing ----
@@ -250,8 +286,9 @@ void appendContent(std::string& out, const Node& node, std::size_t depth) {
 
 }  // namespace
 
-Node parseText(std::string_view text, const std::string& name) {
+Node parseText(std::string_view text, const std::string& name, ZSettingsPlaces* places) {
     Reader reader(name);
+    if (places) reader.keepPlaces(*places);
     reader.parse(text);
     return reader.take();
 }

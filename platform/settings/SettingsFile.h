@@ -8,14 +8,18 @@
 #include "NkExport.h"
 #include "SettingsTree.h"
 
+class ZSettingsPlaces;
+
 /// The XML form of the store. See the README for the format. The store's own; parseText and format
 /// are exported for the fuzz target.
 namespace settings_file {
 
 /// Parses the bytes of a file into a new tree; name stands for the file in messages (UTF-8). Throws
 /// ZSettingsFileDamage naming file, line and column when they are not a valid settings file, and
-/// ZBaseException when memory runs out.
-NK_EXPORT settings_tree::Node parseText(std::string_view text, const std::string& name);
+/// ZBaseException when memory runs out. places, when given, gets where each node and setting
+/// starts.
+NK_EXPORT settings_tree::Node parseText(std::string_view text, const std::string& name,
+                                        ZSettingsPlaces* places = nullptr);
 
 /// Reads the file at path (bytes) once, a regular file straight into the parser's buffer, gives
 /// its bytes to read before they are parsed, and parses them as parseText does. outcome tells why

@@ -8,12 +8,17 @@
 #include "SettingsSave.h"
 #include "SettingsTree.h"
 #include "ZBaseException.h"
+#include "ZSettingsPlaces.h"
 
-ZSettingsDocument::ZSettingsDocument(const ZString& fileName, std::string_view bytes) {
+ZSettingsDocument::ZSettingsDocument(const ZString& fileName, std::string_view bytes,
+                                     placesOption option) {
     try {
         m_fileName = fileName;
+        std::shared_ptr<ZSettingsPlaces> places;
+        if (option == withPlaces) places = std::make_shared<ZSettingsPlaces>();
         m_tree = std::make_unique<settings_tree::Node>(
-            settings_file::parseText(bytes, fileName.withEscapedBytes().toUtf8()));
+            settings_file::parseText(bytes, fileName.withEscapedBytes().toUtf8(), places.get()));
+        m_places = std::move(places);
     } catch (const std::bad_alloc&) {
         throw ZBaseException(fileName.withEscapedBytes() + L": out of memory");
     }

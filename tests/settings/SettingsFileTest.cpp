@@ -10,6 +10,7 @@
 #include "SettingsTree.h"
 #include "ZBaseException.h"
 #include "ZSettingsDocument.h"
+#include "ZSettingsPlaces.h"
 
 using SettingsFile = SettingsTest;
 
@@ -365,4 +366,48 @@ TEST_F(SettingsFile, AFileReadInPlaceIsKnownUnchangedWhenSaved) {
     ZSettings::writeSettings(ZString::fromUtf8(file), ZString());
     EXPECT_EQ(TempDir::read(file), before);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A node opened twice keeps its first place, a setting given twice its last; a node or setting
+// after a deeper one has ended is on its own path; a name16 name goes by its text.
+TEST_F(SettingsFile, ADocumentAskedForPlacesTellsWhereEachNodeAndSettingStarts) {
+    const char content[] = R"(<settings>
+  <setting name="Top" type="DS_STRING"/>
+  <node name="A">
+    <node name="B">
+      <setting name="s" type="DS_UINT"><value>1</value></setting>
+    </node>
+    <setting name="t" type="DS_STRING"/>
+  </node>
+  <node name="A"><setting name16="0041" type="DS_STRING"/></node>
+  <node name="C"><setting name="u" type="DS_STRING"/>  <setting name="u" type="DS_STRING"/></node>
+</settings>
+)";
+    struct Case {
+        const wchar_t* node;
+        const wchar_t* setting;  // null: the node itself
+        unsigned long line;
+        unsigned long column;
+    };
+    const Case cases[] = {
+        {L"", L"Top", 2, 3}, {L"A", nullptr, 3, 3}, {L"A.B", nullptr, 4, 5}, {L"A.B", L"s", 5, 7},
+        {L"A", L"t", 7, 5},  {L"A", L"A", 9, 18},   {L"C", nullptr, 10, 3},  {L"C", L"u", 10, 56},
+    };
+    ZSettingsDocument document(L"file.xml", content, ZSettingsDocument::withPlaces);
+    std::shared_ptr<const ZSettingsPlaces> places = document.places();
+    ZSettings::readSettings(std::move(document), ZSettings::createMissing, ZString());
+    ASSERT_TRUE(places);
+    for (const Case& c : cases) {
+        const ZSettingsPlaces::Place* place =
+            c.setting ? places->setting(c.node, c.setting) : places->node(c.node);
+        std::string what =
+            ZString(c.node).toUtf8() + " " + (c.setting ? ZString(c.setting).toUtf8() : "");
+        ASSERT_TRUE(place) << what;
+        EXPECT_EQ(place->line, c.line) << what;
+        EXPECT_EQ(place->column, c.column) << what;
+    }
+    EXPECT_FALSE(places->node(L"B")) << "a node goes by its full path";
+    EXPECT_FALSE(places->setting(L"A", L"s")) << "a setting goes by its own node";
+    EXPECT_FALSE(places->node(L"a")) << "names compare as the store compares them";
+    EXPECT_FALSE(ZSettingsDocument(L"file.xml", content).places()) << "kept only when asked for";
 }

@@ -2,6 +2,7 @@
 // user runs them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -45,10 +46,15 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// Node and settings of each finding, several settings as "A and B".
 std::set<std::pair<std::string, std::string>> placesOf(const nlohmann::json& findings) {
     std::set<std::pair<std::string, std::string>> places;
-    for (const nlohmann::json& finding : findings)
-        places.insert({finding["node"].get<std::string>(), finding["setting"].get<std::string>()});
+    for (const nlohmann::json& finding : findings) {
+        std::string settings;
+        for (const nlohmann::json& setting : finding["settings"])
+            settings += (settings.empty() ? "" : " and ") + setting.get<std::string>();
+        places.insert({finding["node"].get<std::string>(), settings});
+    }
     return places;
 }
 
@@ -147,9 +153,106 @@ TEST(HostCommandsTest, CheckReportsEachMistakeOfTheBrokenSampleOnce) {
     std::vector<std::string> reported = lines(text.out);
     ASSERT_EQ(reported.size(), mistakes.size() + 1);
     EXPECT_EQ(reported.back(), "10 mistakes found.");
-    EXPECT_EQ(reported[0],
-              "STATION.NKTools.UsedActions, setting ID_TOOLS_MEASURE: the setting name is not a "
-              "number, so it is no command id and the library skips it.");
+    EXPECT_EQ(reported[0], broken +
+                               "/station.xml:75:9: STATION.NKTools.UsedActions, setting "
+                               "ID_TOOLS_MEASURE: the setting name is not a number, so it is no "
+                               "command id and the library skips it.");
+}
+
+// Each finding at its setting's start tag, in the file as given; a finding about several
+// settings at the first, with the others after the message.
+TEST(HostCommandsTest, CheckOnTheBrokenSampleGivesTheExpectedTextAndJson) {
+    const std::string line = "cd '" + kSamples +
+                             "' && \"$NKHOST\" --station broken/station.xml --user "
+                             "broken/user.xml check";
+    ProgramResult text = runShell(line);
+    EXPECT_EQ(text.exitStatus, 1) << text.err;
+    EXPECT_EQ(text.out, TempDir::read(kExpected + "/check-broken.txt"));
+    ProgramResult json = runShell(line + " --json");
+    EXPECT_EQ(json.exitStatus, 1) << json.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(json.out),
+              nlohmann::ordered_json::parse(TempDir::read(kExpected + "/check-broken.json")));
+}
+
+// A user file whose help node (line 6) lacks MAIN_FILE_NAME and holds ERROR_FILE_NAME.
+std::string userWithHelp(bool helpNode) {
+    std::string help = helpNode ? "        <node name=\"HELP\">\n"
+                                  "          <setting name=\"ERROR_FILE_NAME\" type=\"DS_STRING\">"
+                                  "<value>EngDeskErrors</value></setting>\n"
+                                  "        </node>\n"
+                                : "";
+    return "<settings>\n"
+           "  <node name=\"USER\">\n"
+           "    <node name=\"SYSTEM\">\n"
+           "      <node name=\"GUI\">\n"
+           "        <setting name=\"LAST_PROJECTS_COUNT\" type=\"DS_UINT\"><value>4</value>"
+           "</setting>\n" +
+           help +
+           "      </node>\n"
+           "    </node>\n"
+           "  </node>\n"
+           "</settings>\n";
+}
+
+struct MissingSettingCase {
+    const char* what;
+    std::string user;
+    std::string backup;  // empty: none
+    // The findings' lines, FILE standing for the user file as given.
+    std::vector<std::string> lines;
+};
+
+// A missing setting is at its node, a missing node at the nearest node above it, and with no
+// node above it the file alone; a backup in place of a damaged user file is named itself.
+TEST(HostCommandsTest, AFindingAboutAMissingSettingIsAtItsNodeOrTheNearestAbove) {
+    const std::string mainMissing =
+        ": USER.SYSTEM.GUI.HELP, setting MAIN_FILE_NAME: the setting is missing, so no help file "
+        "is named.";
+    const std::string errorMissing =
+        ": USER.SYSTEM.GUI.HELP, setting ERROR_FILE_NAME: the setting is missing, so no help "
+        "file is named.";
+    const std::string countMissing =
+        ": USER.SYSTEM.GUI, setting LAST_PROJECTS_COUNT: the setting is missing, so no project "
+        "is listed.";
+    const std::vector<MissingSettingCase> cases = {
+        {"a missing setting", userWithHelp(true), "", {"FILE:6:9" + mainMissing}},
+        {"a missing node",
+         userWithHelp(false),
+         "",
+         {"FILE:4:7" + mainMissing, "FILE:4:7" + errorMissing}},
+        {"no node above",
+         "<settings/>",
+         "",
+         {"FILE" + countMissing, "FILE" + mainMissing, "FILE" + errorMissing}},
+        {"the backup in place of a damaged file",
+         "<settings>\n<node",
+         userWithHelp(true),
+         {"FILE:2:1: the user file is not a valid settings file (unclosed token), so its backup "
+          "was checked in its place.",
+          "FILE.bak:6:9" + mainMissing}},
+    };
+    for (const MissingSettingCase& test : cases) {
+        UserCopy copy(test.user);
+        if (!test.backup.empty()) copy.dir.write("user.xml.bak", test.backup);
+        ProgramResult text = runProgram(copy.with({"check"}));
+        EXPECT_EQ(text.exitStatus, 1) << test.what;
+        std::string expected;
+        for (const std::string& finding : test.lines)
+            expected += copy.file + finding.substr(std::strlen("FILE")) + "\n";
+        expected += std::to_string(test.lines.size()) + " mistake" +
+                    (test.lines.size() == 1 ? "" : "s") + " found.\n";
+        EXPECT_EQ(text.out, expected) << test.what;
+    }
+}
+
+TEST(HostCommandsTest, AFindingAtAFileAloneHasNoLineOrColumnInJson) {
+    UserCopy copy("<settings/>");
+    ProgramResult json = runProgram(copy.with({"check", "--json"}));
+    nlohmann::json finding = nlohmann::json::parse(json.out)["findings"][0];
+    EXPECT_EQ(finding["file"], copy.file);
+    EXPECT_TRUE(finding["line"].is_null() && finding["column"].is_null()) << finding;
+    EXPECT_EQ(finding["places"][0]["file"], copy.file);
+    EXPECT_TRUE(finding["places"][0]["line"].is_null()) << finding;
 }
 
 TEST(HostCommandsTest, CheckShowsTheTextsOfItsFindingsOnceQuoted) {

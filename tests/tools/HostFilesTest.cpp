@@ -32,6 +32,7 @@ const char kDamaged[] = "<settings>\n<node name=\"USER\"><setting name=\"Col";
 
 constexpr FileUse kReads{false, false};
 constexpr FileUse kSaves{true, false};
+constexpr FileUse kKeepsPlaces{false, false, false, true};
 
 std::string colour() {
     return ZSettings::getStringSetting(L"USER.Colour", 0).toUtf8();
@@ -138,6 +139,36 @@ TEST_F(HostFilesTest, ACommandThatOnlyReadsUsesTheBackupInMemoryAndChangesNoFile
     EXPECT_EQ(host.userFileDamage()->line, 2u);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("no file was changed"), std::string::npos) << notices[0];
+}
+
+// Each file's places under its own name; the backup's when it stands in for a damaged user file.
+TEST_F(HostFilesTest, PlacesAreKeptWhenAskedForWithTheFileEachCameFrom) {
+    dir.write("station.xml", kStation);
+    // The backup's setting on its second line.
+    std::string backup = userFile("blue");
+    dir.write("user.xml.bak", backup.insert(backup.find("<setting"), "\n"));
+    for (const char* user : {"sound", "damaged"}) {
+        bool damaged = std::string(user) == "damaged";
+        dir.write("user.xml", damaged ? kDamaged : userFile("red").c_str());
+        ZSNodeHandle(ZString()).clearNode(true);
+        HostFiles host = hostFiles(kKeepsPlaces);
+        host.load(notice());
+        ASSERT_EQ(host.places().size(), 2u) << user;
+        const FilePlaces& station = host.places()[0];
+        const FilePlaces& loaded = host.places()[1];
+        EXPECT_EQ(station.file, dir.file("station.xml"));
+        EXPECT_EQ(station.node, L"STATION");
+        ASSERT_TRUE(station.places && station.places->setting(L"STATION", L"Kind"));
+        EXPECT_EQ(station.places->setting(L"STATION", L"Kind")->column, 32u);
+        EXPECT_EQ(loaded.file, dir.file(damaged ? "user.xml.bak" : "user.xml")) << user;
+        EXPECT_EQ(loaded.node, L"USER");
+        ASSERT_TRUE(loaded.places && loaded.places->setting(L"USER", L"Colour")) << user;
+        EXPECT_EQ(loaded.places->setting(L"USER", L"Colour")->line, damaged ? 2u : 1u) << user;
+    }
+    ZSNodeHandle(ZString()).clearNode(true);
+    HostFiles host = hostFiles(kReads);
+    host.load(notice());
+    EXPECT_TRUE(host.places().empty()) << "kept only for a command that asks";
 }
 
 struct Refusal {
