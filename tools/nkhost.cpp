@@ -170,6 +170,7 @@ int run(int argc, char** argv) {
     addHelpCommands(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
+    addServeCommand(program, commands);
     try {
         program.parse(argc, argv);
     } catch (const CLI::Success& done) {
