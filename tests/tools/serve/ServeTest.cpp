@@ -616,6 +616,28 @@ TEST(ServeTest, TheVersionFollowsTheFilesOnDiskAndTheStateReloadsThem) {
     EXPECT_EQ(after["customToolbarButtons"], before["customToolbarButtons"]);
 }
 
+TEST(ServeTest, AFileThatTurnsInvalidOnDiskIsToldAndNothingIsSavedUntilItIsValidAgain) {
+    // The edit saves the user file, whichever file went bad: a store that could not load the
+    // station file must not write its emptied user node either.
+    for (const char* bad : {"user.xml", "station.xml"}) {
+        SCOPED_TRACE(bad);
+        Files files;
+        Page page(served(files));
+        std::string good = TempDir::read(files.dir.file(bad));
+        page.csrf();
+        files.dir.write(bad, "<settings>");
+        auto invalid = files.dir.contents();
+        HttpResponse state = page.get("/api/state");
+        EXPECT_EQ(state.status, 500);
+        EXPECT_TRUE(isOneSentence(errorOf(state))) << errorOf(state);
+        HttpResponse refused = page.post("recent/clear", Json::object());
+        EXPECT_EQ(refused.status, 409) << refused.body;
+        EXPECT_EQ(files.dir.contents(), invalid);
+        files.dir.write(bad, good);
+        EXPECT_EQ(page.state()["recentProjects"], files.shown()["recentProjects"]);
+    }
+}
+
 TEST(ServeTest, SigintAndSigtermEndItCleanly) {
     for (int signal : {SIGINT, SIGTERM}) {
         Files files;
