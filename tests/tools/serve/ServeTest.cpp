@@ -648,6 +648,17 @@ TEST(ServeTest, SigintAndSigtermEndItCleanly) {
     }
 }
 
+TEST(ServeTest, APortInUseEndsItWithOneSentence) {
+    Files files;
+    Page first(served(files, {}));
+    ServedProgram second(served(files, {"--port", std::to_string(first.server.port())}));
+    EXPECT_EQ(second.port(), 0u);
+    EXPECT_EQ(second.end(SIGTERM), 1);
+    EXPECT_EQ(second.errors(),
+              "nkhost: cannot listen on 127.0.0.1:" + std::to_string(first.server.port()) +
+                  ": Address already in use.\n");
+}
+
 TEST(ServeTest, OpenHandsTheBrowserAPrivateForwardingFileWithoutTheToken) {
     Files files;
     TempDir bin;
