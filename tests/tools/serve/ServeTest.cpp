@@ -228,6 +228,9 @@ TEST(ServeTest, ThePageFilesAreServedAsTheyAreWithTheirTypes) {
         {".html", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},
         {".css", "text/css; charset=utf-8"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".json", "application/json; charset=utf-8"},
     };
     EXPECT_EQ(page.get("/").body, TempDir::read(kPageDir + "/index.html"));
     for (const auto& entry : std::filesystem::directory_iterator(kPageDir)) {
