@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileLock.h"
+#include "HostError.h"
 #include "ZSettingsDocument.h"
 #include "ZSettingsPlaces.h"
 
@@ -34,6 +35,13 @@ struct FilePlaces {
     std::shared_ptr<const ZSettingsPlaces> places;
 };
 
+/// A save refused because another process changed a setting of the file that this one changed
+/// too, since this one loaded or saved the file.
+class StaleFile : public HostError {
+  public:
+    using HostError::HostError;
+};
+
 /// A damaged user file: where the store found it is not a valid settings file, the file and the
 /// problem as messages show them.
 struct FileDamage {
@@ -43,12 +51,13 @@ struct FileDamage {
     std::string problem;
 };
 
-/// The host's two settings files: the station file, which holds the node STATION and is never
-/// written, and the user file, which holds the node USER. Each is read once, whole ("-":
-/// standard input). Saving keeps the user file as it was last loaded as its backup (the user
-/// file's name followed by ".bak"). A damaged user file is one that was read whole and is not a
-/// valid settings file: its backup is used in its place; only a command that saves repairs it
-/// on disk, setting the damaged file aside. Without a user file the store holds STATION alone.
+/// The host's two settings files: the station file, which holds the node STATION and is written
+/// only by saveShared, and the user file, which holds the node USER. Each is read once, whole
+/// ("-": standard input), each time the files are loaded. Saving keeps the user file as it was last
+/// loaded as its backup (the user file's name followed by ".bak"). A damaged user file is one that
+/// was read whole and is not a valid settings file: its backup is used in its place; only a command
+/// that saves repairs it on disk, setting the damaged file aside. Without a user file the store
+/// holds STATION alone.
 class HostFiles {
   public:
     using Notice = std::function<void(const std::string& sentence)>;
@@ -62,10 +71,20 @@ class HostFiles {
     /// sentence; when the command saves, it is set aside under a new name and the backup copied
     /// in its place. A command that saves is refused without a user file.
     void load(const Notice& notice);
+    /// Saves the store's node of the station file (station) or the user file while other
+    /// processes may save the same file, the whole save under the file's lock: the file as it is
+    /// now becomes its backup ("NAME.bak"), this process's changes are applied onto it, and a
+    /// setting that another process changed too since the load refuses the save (StaleFile),
+    /// leaving the files as they were. A warning of the save goes to notice. The store follows
+    /// the file's content then; load the files again to see it whole.
+    void saveShared(bool station, const Notice& notice);
     /// Saves the store's USER node to the user file, after keeping the user file as it was last
     /// loaded or saved as the backup. A warning of the save goes to notice.
     void saveUser(const Notice& notice);
 
+    /// The fingerprint (file_text::fingerprint) of each file's bytes as last loaded.
+    const std::string& stationFingerprint() const { return m_stationFingerprint; }
+    const std::string& userFingerprint() const { return m_userFingerprint; }
     const std::string& stationFile() const { return m_stationFile; }
     /// None when only the station file is read.
     const std::optional<std::string>& userFile() const { return m_userFile; }
@@ -97,4 +116,6 @@ class HostFiles {
     std::vector<FilePlaces> m_places;
     // The user file's bytes as last loaded or saved: what the next save keeps as the backup.
     std::string m_goodUserText;
+    std::string m_stationFingerprint;
+    std::string m_userFingerprint;
 };

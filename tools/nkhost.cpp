@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 
+#include "BundledSamples.h"
 #include "Commands.h"
 #include "FileText.h"
 #include "HelpFormat.h"
@@ -21,18 +21,6 @@
 #include "ZBaseException.h"
 
 namespace {
-
-// The bundled samples lie at share/nktools/sample beside the program's bin folder, installed or
-// in the build tree (there a link to the checkout's samples), so no path is compiled in.
-std::string bundledSampleDirectory() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::filesystem::path samples = program.parent_path().parent_path() / "share/nktools/sample";
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(samples, error);
-    return (error ? samples : resolved).string();
-}
-
-const std::string kSampleDirectory = bundledSampleDirectory();
 
 // The files as the command line gives them; empty when not given.
 struct GivenFiles {
@@ -143,22 +131,12 @@ std::string takeFiles(const CLI::App& program, const GivenFiles& given, HostOpti
         options.stationFile = given.station;
         return "";
     }
-    options.stationFile = kSampleDirectory + "/station.xml";
+    options.stationFile = bundledSampleDirectory() + "/station.xml";
     std::string sentence =
         "using the bundled station file " + file_text::shown(options.stationFile);
     if (userGiven) return sentence;
-    options.userFile = kSampleDirectory + "/user.xml";
+    options.userFile = bundledSampleDirectory() + "/user.xml";
     return sentence + " and user file " + file_text::shown(*options.userFile);
-}
-
-bool insideBundledSamples(const std::string& file) {
-    std::error_code error;
-    std::filesystem::path samples = std::filesystem::weakly_canonical(kSampleDirectory, error);
-    if (error) return false;
-    std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
-    if (error) return false;
-    return std::mismatch(samples.begin(), samples.end(), target.begin(), target.end()).first ==
-           samples.end();
 }
 
 // How the command is written: "nkhost recent open".
@@ -238,6 +216,7 @@ int run(int argc, char** argv) {
     addHelpCommands(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
+    addServeCommand(program, commands);
     try {
         program.parse(argc, argv);
     } catch (const CLI::Success& done) {

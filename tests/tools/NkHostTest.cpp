@@ -524,6 +524,7 @@ TEST(NkHostTest, CommandsThatNeedTheUserFileRefuseAStationFileAlone) {
         {{"recent", "list"}, "nkhost recent list reads the user file"},
         {{"recent", "menu", "--json"}, "nkhost recent menu reads the user file"},
         {{"help", "error", "0004711"}, "nkhost help error reads the user file"},
+        {{"serve"}, "nkhost serve reads the user file"},
         {{"settings", "USER.SYSTEM"}, "no node USER.SYSTEM (with --station alone no user file"},
     };
     for (const UsageCase& usage : cases) {
