@@ -11,11 +11,9 @@
 /// (bench_crypt, medians of 7); with the plain loops alone, 1.76 to 1.80.
 namespace byte_text {
 
-/// Whether no element of text lies above 0xFFFF, so that each is one UTF-16 code unit.
-NK_EXPORT bool onlyUnits(const wchar_t* text, std::size_t length);
-
-/// count UTF-16 code units (elements of at most 0xFFFF) as 2 * count bytes, low byte first.
-NK_EXPORT void putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes);
+/// count elements as UTF-16 code units, 2 * count bytes, low byte first; false, and the bytes
+/// unusable, when an element lies above 0xFFFF and so is no code unit.
+NK_EXPORT bool putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes);
 /// count code units from 2 * count bytes, low byte first.
 NK_EXPORT void getUtf16Le(const std::uint8_t* bytes, std::size_t count, wchar_t* units);
 

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,11 @@ struct Container {
 enum class Kind { Context, Hash, Key };
 
 struct Object {
+    Object(Kind madeKind, const std::wstring& madeContainer)
+        : kind(madeKind), container(madeContainer) {}
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
     Kind kind;
     std::wstring container;  // of a context, and of a key pair
     md5_ctx md5{};
@@ -51,7 +55,7 @@ struct Failure {
 
 struct Crypt {
     std::map<std::wstring, Container> containers;
-    std::map<UINT_PTR, std::unique_ptr<Object>> objects;
+    std::map<UINT_PTR, Object> objects;  // each in its map node: one allocation
     UINT_PTR lastHandle = 0;
     std::vector<Failure> failures;
 };
@@ -88,16 +92,17 @@ BOOL reportingNoMemory(Call call) noexcept {
     }
 }
 
-UINT_PTR add(std::unique_ptr<Object> object) {
-    UINT_PTR handle = ++crypt().lastHandle;
-    crypt().objects.emplace(handle, std::move(object));
-    return handle;
+// A new object; its handle goes to handle once it is made.
+Object& add(Kind kind, const std::wstring& container, UINT_PTR* handle) {
+    UINT_PTR made = ++crypt().lastHandle;
+    Object& object = crypt().objects.try_emplace(made, kind, container).first->second;
+    *handle = made;
+    return object;
 }
 
 Object* find(UINT_PTR handle, Kind kind) {
     auto found = crypt().objects.find(handle);
-    return found != crypt().objects.end() && found->second->kind == kind ? found->second.get()
-                                                                         : nullptr;
+    return found != crypt().objects.end() && found->second.kind == kind ? &found->second : nullptr;
 }
 
 BOOL destroy(UINT_PTR handle, Kind kind, DWORD badHandleError) {
@@ -107,11 +112,7 @@ BOOL destroy(UINT_PTR handle, Kind kind, DWORD badHandleError) {
 }
 
 BOOL keyPairHandle(const std::wstring& container, DWORD keySpec, HCRYPTKEY* key) {
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Key;
-    object->container = container;
-    object->keySpec = keySpec;
-    *key = add(std::move(object));
+    add(Kind::Key, container, key).keySpec = keySpec;
     return TRUE;
 }
 
@@ -149,10 +150,7 @@ static BOOL acquireContext(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR prov
     } else if (!exists) {
         return fail(NTE_BAD_KEYSET);
     }
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Context;
-    object->container = name;
-    *provider = add(std::move(object));
+    add(Kind::Context, name, provider);
     return TRUE;
 }
 
@@ -194,10 +192,7 @@ static BOOL createHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWO
     if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
     if (key != 0) return fail(NTE_BAD_KEY);
     if (flags != 0) return fail(NTE_BAD_FLAGS);
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Hash;
-    md5_init(&object->md5);
-    *hash = add(std::move(object));
+    md5_init(&add(Kind::Hash, std::wstring(), hash).md5);
     return TRUE;
 }
 
@@ -226,14 +221,12 @@ static BOOL deriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData
     DWORD bits = flags >> 16;
     if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128))
         return fail(NTE_BAD_FLAGS);
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Key;
+    Object& object = add(Kind::Key, std::wstring(), key);
     // The digest is final once a key is derived from it; the hash takes no more data.
     md5_ctx digest = hash->md5;
-    md5_digest(&digest, sizeof object->rc4Key, object->rc4Key);
+    md5_digest(&digest, sizeof object.rc4Key, object.rc4Key);
     explicit_bzero(&digest, sizeof digest);
-    arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
-    *key = add(std::move(object));
+    arcfour_set_key(&object.rc4, sizeof object.rc4Key, object.rc4Key);
     hash->hashFinished = true;
     return TRUE;
 }
