@@ -1,5 +1,5 @@
-// Bytes to and from UTF-16 code units and "%2x" hex pairs, with SSE2 and AVX2 steps where the
-// processor has them.
+// Bytes to and from UTF-16 code units and "%2x" hex pairs, and wide text to UTF-16 code units,
+// with SSE2 and AVX2 steps where the processor has them.
 #include "ByteText.h"
 
 #include <cstring>
@@ -236,6 +236,23 @@ __attribute__((target("avx2"))) std::size_t getPairsAvx2(const wchar_t* text, st
 #endif
 
 }  // namespace
+
+bool narrowUnits(const wchar_t* elements, std::size_t count, char16_t* units) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    // The packed lanes are the units themselves: x86 keeps them low byte first.
+    __m128i lanes = _mm_setzero_si128();
+    for (; done + kStep <= count; done += kStep)
+        lanes = putUtf16Step(elements + done, reinterpret_cast<std::uint8_t*>(units + done), lanes);
+    if (!onlyUnits(lanes)) return false;
+#endif
+    std::uint32_t bits = 0;
+    for (std::size_t i = done; i < count; ++i) {
+        bits |= static_cast<std::uint32_t>(elements[i]);
+        units[i] = static_cast<char16_t>(elements[i]);
+    }
+    return bits <= 0xFFFF;
+}
 
 bool putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes) {
     std::size_t done = 0;
