@@ -2,7 +2,6 @@
 // and its rewrite.
 #include "NKToolbarsSettings.h"
 
-#include <algorithm>
 #include <list>
 
 #include "CString.h"

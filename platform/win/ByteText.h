@@ -7,9 +7,9 @@
 
 /// The conversions between bytes and wide text that an encrypted string passes through, and that
 /// of wide text into UTF-16 code units, in vector steps where the processor has them. They exist
-/// for speed alone: with them, encrypting and decrypting 1,000 characters takes 1.21 to 1.31 times
-/// Nettle's MD5 and ARCFOUR on the same bytes (bench_crypt, medians of 7); with the plain loops
-/// alone, 1.76 to 1.80.
+/// for speed alone: with them, encrypting and decrypting 1,000 characters takes 1.20 to 1.25 times
+/// Nettle's MD5 and ARCFOUR on the same bytes (bench_crypt, in turns, medians of 7); with the
+/// plain loops alone, 1.73.
 namespace byte_text {
 
 /// count elements as UTF-16 code units, 2 * count bytes, low byte first; false, and the bytes
