@@ -1,6 +1,7 @@
 // Text for the terminal, with control characters and bytes that are not UTF-8 escaped.
 #include "Printable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,9 +29,11 @@ std::string escaped(wchar_t unit) {
 }  // namespace
 
 std::string printable(const ZString& text) {
+    ZString shown = text.withEscapedBytes();
+    if (std::none_of(shown.begin(), shown.end(), isControl)) return shown.toUtf8();
     std::string out;
     ZString run;
-    for (wchar_t unit : text.withEscapedBytes()) {
+    for (wchar_t unit : shown) {
         if (!isControl(unit)) {
             run.push_back(unit);
             continue;

@@ -297,6 +297,9 @@ std::string ZString::toFileName() const {
 
 ZString ZString::withEscapedBytes() const {
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    // A carried byte is a lone unit of that range: a text without one is shown as it is.
+    auto carried = [](wchar_t unit) { return utf8::isCarriedByte(static_cast<char32_t>(unit)); };
+    if (std::none_of(begin(), end(), carried)) return *this;
     ZString shown;
     shown.reserve(size());
     for (std::size_t pos = 0; pos < size();) {
