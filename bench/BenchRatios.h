@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,10 @@
 // medians and, when each repetition was reported, their spread in seconds; then each watched
 // counter against its limit. A side that was not run, or whose run ended in an error, makes the
 // line say "missing" and why, so that a figure never vanishes unnoticed.
+//
+// An operation measured in turns with its baseline (measureInTurns) gives its ratio as the median
+// of each repetition's own ratio: both sides of a repetition ran in the same stretch of time, so
+// that a machine whose speed changes from one stretch to the next moves both alike.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     // measured / baseline / scale: a scale other than 1 compares per-item times of sizes.
@@ -33,9 +38,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::string counter;
         double limit;
     };
+    // A benchmark of measureInTurns, and what its baseline is called in the line.
+    struct InTurns {
+        std::string benchmark;
+        std::string baseline;
+        double target;
+    };
+    static constexpr const char* kBaselineCounter = "baseline_seconds";
 
-    RatioReporter(OutputOptions options, std::vector<Pair> pairs, std::vector<Limit> limits)
-        : ConsoleReporter(options), m_pairs(std::move(pairs)), m_limits(std::move(limits)) {}
+    RatioReporter(OutputOptions options, std::vector<Pair> pairs, std::vector<Limit> limits,
+                  std::vector<InTurns> inTurns)
+        : ConsoleReporter(options),
+          m_pairs(std::move(pairs)),
+          m_limits(std::move(limits)),
+          m_inTurns(std::move(inTurns)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) record(run);
@@ -45,14 +61,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void printRatios() {
         std::ostream& out = GetOutputStream();
         for (const Pair& pair : m_pairs) printRatio(out, pair);
+        for (const InTurns& inTurns : m_inTurns) printInTurns(out, inTurns);
         for (const Limit& limit : m_limits) printLimit(out, limit);
         out.flush();
     }
 
   private:
-    // Seconds per iteration of each repetition, and the median the library reported, if any.
+    // Seconds per iteration of each repetition, and the median the library reported, if any;
+    // for a benchmark in turns the operation's and its baseline's of each repetition too.
     struct Measured {
         std::vector<double> times;
+        std::vector<double> ownTimes;
+        std::vector<double> baselineTimes;
         double reportedMedian = -1;
         benchmark::UserCounters counters;
         std::string error;
@@ -60,6 +80,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     static double seconds(const Run& run) {
         return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    // The time measureInTurns gave the operation alone, and its baseline's.
+    static double ownSeconds(const Run& run) {
+        return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    static double baselineSeconds(const Run& run) {
+        auto found = run.counters.find(kBaselineCounter);
+        return found == run.counters.end() ? -1 : found->second.value;
     }
 
     void record(const Run& run) {
@@ -70,6 +99,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         if (run.run_type == Run::RT_Iteration) {
             measured.times.push_back(seconds(run));
+            measured.ownTimes.push_back(ownSeconds(run));
+            measured.baselineTimes.push_back(baselineSeconds(run));
             if (measured.counters.empty()) measured.counters = run.counters;
         } else if (run.aggregate_name == "median") {
             measured.reportedMedian = seconds(run);
@@ -105,19 +136,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return measured.reportedMedian >= 0 ? measured.reportedMedian : median(measured.times);
     }
 
-    static std::string spreadOf(const Measured& measured) {
-        if (measured.times.size() < 2) return std::string();
-        auto [low, high] = std::minmax_element(measured.times.begin(), measured.times.end());
+    static std::string spreadOf(const std::vector<double>& values) {
+        if (values.size() < 2) return std::string();
+        auto [low, high] = std::minmax_element(values.begin(), values.end());
         char text[64];
         std::snprintf(text, sizeof text, "%.3g to %.3g", *low, *high);
         return text;
     }
 
-    static std::string describe(const Measured& measured) {
+    static std::string describe(double median, const std::vector<double>& values,
+                                const char* unit) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.3g s", medianOf(measured));
-        std::string spread = spreadOf(measured);
+        std::snprintf(text, sizeof text, "%.3g%s", median, unit);
+        std::string spread = spreadOf(values);
         return spread.empty() ? text : text + (" (" + spread + ")");
+    }
+
+    static std::string describe(const Measured& measured) {
+        return describe(medianOf(measured), measured.times, " s");
     }
 
     static std::string targetText(double target) {
@@ -144,6 +180,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
             << describe(*measured) << " / " << describe(*baseline) << "\n";
     }
 
+    void printInTurns(std::ostream& out, const InTurns& inTurns) const {
+        out << "ratio " << inTurns.benchmark << " / " << inTurns.baseline;
+        std::string why;
+        const Measured* measured = find(inTurns.benchmark, why);
+        if (measured && measured->times.empty())
+            why = inTurns.benchmark + " reported only aggregates: each repetition is needed";
+        std::vector<double> ratios;
+        if (why.empty()) {
+            for (std::size_t i = 0; i < measured->ownTimes.size(); ++i)
+                if (measured->baselineTimes[i] > 0)
+                    ratios.push_back(measured->ownTimes[i] / measured->baselineTimes[i]);
+            if (ratios.size() != measured->ownTimes.size())
+                why = inTurns.benchmark + " has no counter " + kBaselineCounter;
+        }
+        if (!why.empty()) {
+            out << " = missing" << targetText(inTurns.target) << ": " << why << "\n";
+            return;
+        }
+        double ratio = median(ratios);
+        char text[32];
+        std::snprintf(text, sizeof text, " = %.2f", ratio);
+        out << text << targetText(inTurns.target)
+            << (ratio <= inTurns.target ? "" : "  ** over target **")
+            << "\n      in turns, median of each repetition's ratio " << describe(ratio, ratios, "")
+            << "; medians " << describe(median(measured->ownTimes), measured->ownTimes, " s")
+            << " / " << describe(median(measured->baselineTimes), measured->baselineTimes, " s")
+            << "\n";
+    }
+
     void printLimit(std::ostream& out, const Limit& limit) const {
         std::string why;
         const Measured* measured = find(limit.benchmark, why);
@@ -166,6 +231,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     std::vector<Pair> m_pairs;
     std::vector<Limit> m_limits;
+    std::vector<InTurns> m_inTurns;
     std::map<std::string, Measured> m_measured;
 };
 
@@ -204,12 +270,39 @@ inline benchmark::ConsoleReporter::OutputOptions outputOptions(int argc, char** 
         (tabular ? benchmark::ConsoleReporter::OO_Tabular : 0));
 }
 
+inline double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs operation and baseline in turns, one of each per iteration, each timed by the thread's CPU
+// clock: the benchmark's (manual) time is the operation's, the counter
+// RatioReporter::kBaselineCounter the baseline's seconds per iteration. Register it with
+// UseManualTime().
+template <class Operation, class Baseline>
+void measureInTurns(benchmark::State& state, Operation operation, Baseline baseline) {
+    double baselineTotal = 0;
+    for (auto _ : state) {
+        double start = threadSeconds();
+        operation();
+        double between = threadSeconds();
+        baseline();
+        double end = threadSeconds();
+        state.SetIterationTime(between - start);
+        baselineTotal += end - between;
+    }
+    state.counters[RatioReporter::kBaselineCounter] =
+        benchmark::Counter(baselineTotal, benchmark::Counter::kAvgIterations);
+}
+
 inline int runWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs,
-                         std::vector<RatioReporter::Limit> limits = {}) {
+                         std::vector<RatioReporter::Limit> limits = {},
+                         std::vector<RatioReporter::InTurns> inTurns = {}) {
     benchmark::ConsoleReporter::OutputOptions options = outputOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(options, std::move(pairs), std::move(limits));
+    RatioReporter reporter(options, std::move(pairs), std::move(limits), std::move(inTurns));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -1,7 +1,12 @@
-// Sorting 2,000 toolbar names by their resource titles beside sorting the same names by titles
-// worked out beforehand with the same collator; putting a project at the head of a full recent
-// list beside writing its ten values with bare store calls.
+// Sorting 2,000 toolbar names by their resource titles beside the best plain sort of the same
+// titles, converted to UTF-16 beforehand, with ICU's collator of the same locale, the two in turns;
+// putting a project at the head of a full recent list beside writing its ten values with bare
+// store calls.
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +27,6 @@ constexpr unsigned kProjects = 10;
 const ZString kMru(L"USER.SYSTEM.GUI.MRU");
 const ZString kLimit(L"USER.SYSTEM.GUI.LAST_PROJECTS_COUNT");
 
-struct TitledName {
-    ZCollationText title;
-    ZString name;
-};
-
 ZString toolbarName(unsigned i) {
     return ZString(L"Toolbar") + ZString(std::to_wstring(i));
 }
@@ -41,54 +41,88 @@ void putToolbars() {
     }
 }
 
-// The titles in the toolbars' map order, loaded once.
-std::vector<TitledName> precomputedTitles(NKToolbarsSettings& settings) {
-    std::vector<ZString> names;
-    settings.getToolbarNames(names);
-    std::sort(names.begin(), names.end());
-    std::vector<TitledName> titled;
-    for (const ZString& name : names) {
-        ZString module;
-        unsigned id = 0, largeId = 0;
-        settings.get(name, module, id, largeId);
-        CString title;
-        title.LoadString(id);
-        titled.push_back({ZCollationText(title.str()), name});
-    }
-    return titled;
+// The collator ZString::collate uses: the user's locale, the root collation for POSIX.
+std::unique_ptr<icu::Collator> titleCollator() {
+    icu::Locale locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
 }
 
-void BM_SortByPrecomputedTitles(benchmark::State& state) {
-    putToolbars();
-    HINSTANCE titles = LoadLibraryW(L"BenchToolbarRes.dll");
-    CDynLinkLibrary chained(titles, titles);
-    NKToolbarsSettings settings;
-    const std::vector<TitledName> precomputed = precomputedTitles(settings);
-    for (auto _ : state) {
-        std::vector<TitledName> titled = precomputed;
-        std::sort(titled.begin(), titled.end(), [](const TitledName& a, const TitledName& b) {
-            return a.title.collate(b.title) < 0;
+// The toolbars' titles in the toolbars' map order, loaded and converted to UTF-16 once, in one
+// buffer, with their names.
+class PrecomputedTitles {
+  public:
+    explicit PrecomputedTitles(NKToolbarsSettings& settings) {
+        settings.getToolbarNames(m_names);
+        std::sort(m_names.begin(), m_names.end());
+        for (const ZString& name : m_names) {
+            ZString module;
+            unsigned id = 0, largeId = 0;
+            settings.get(name, module, id, largeId);
+            CString title;
+            title.LoadString(id);
+            m_starts.push_back(m_units.size());
+            for (wchar_t unit : title.str()) m_units.push_back(static_cast<char16_t>(unit));
+        }
+        m_starts.push_back(m_units.size());
+    }
+
+    // The names sorted by their titles, as getToolbarNames gives them: a std::sort of the
+    // titles' places, lengths and indices side by side.
+    std::vector<ZString> sortedNames(const icu::Collator& collator) const {
+        struct Span {
+            std::size_t start;
+            std::uint32_t length;
+            std::uint32_t index;
+        };
+        std::vector<Span> spans;
+        spans.reserve(m_names.size());
+        for (std::uint32_t i = 0; i < m_names.size(); ++i)
+            spans.push_back(
+                {m_starts[i], static_cast<std::uint32_t>(m_starts[i + 1] - m_starts[i]), i});
+        const char16_t* units = m_units.data();
+        std::sort(spans.begin(), spans.end(), [&](const Span& a, const Span& b) {
+            UErrorCode status = U_ZERO_ERROR;
+            return collator.compare(units + a.start, static_cast<int32_t>(a.length),
+                                    units + b.start, static_cast<int32_t>(b.length),
+                                    status) == UCOL_LESS;
         });
         std::vector<ZString> names;
-        names.reserve(titled.size());
-        for (TitledName& entry : titled) names.push_back(std::move(entry.name));
-        benchmark::DoNotOptimize(names.data());
+        names.reserve(spans.size());
+        for (const Span& span : spans) names.push_back(m_names[span.index]);
+        return names;
     }
-}
-BENCHMARK(BM_SortByPrecomputedTitles)->Unit(benchmark::kMillisecond);
+
+  private:
+    std::vector<ZString> m_names;
+    std::u16string m_units;
+    std::vector<std::size_t> m_starts;
+};
 
 void BM_GetToolbarNames(benchmark::State& state) {
     putToolbars();
     HINSTANCE titles = LoadLibraryW(L"BenchToolbarRes.dll");
     CDynLinkLibrary chained(titles, titles);
     NKToolbarsSettings settings;
-    std::vector<ZString> names;
-    for (auto _ : state) {
-        settings.getToolbarNames(names);
-        benchmark::DoNotOptimize(names.data());
-    }
+    const PrecomputedTitles precomputed(settings);
+    const std::unique_ptr<icu::Collator> collator = titleCollator();
+    if (!collator) return state.SkipWithError("ICU has no collator");
+    std::vector<ZString> names, sorted;
+    measureInTurns(
+        state,
+        [&] {
+            settings.getToolbarNames(names);
+            benchmark::DoNotOptimize(names.data());
+        },
+        [&] {
+            sorted = precomputed.sortedNames(*collator);
+            benchmark::DoNotOptimize(sorted.data());
+        });
+    if (names != sorted) state.SkipWithError("the two sorts disagree");
 }
-BENCHMARK(BM_GetToolbarNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetToolbarNames)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // One more path than the list holds, so that each is new to the list when its turn comes.
 std::vector<ZString> projectPaths() {
@@ -132,7 +166,6 @@ BENCHMARK(BM_SetProjectOnAFullList);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runWithRatios(argc, argv,
-                         {{"BM_GetToolbarNames", "BM_SortByPrecomputedTitles", 1.2},
-                          {"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 2.5}});
+    return runWithRatios(argc, argv, {{"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 2.5}}, {},
+                         {{"BM_GetToolbarNames/manual_time", "sorting precomputed titles", 1.2}});
 }

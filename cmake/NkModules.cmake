@@ -4,6 +4,8 @@ function(nk_platform_options target)
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+    target_link_options(${target} PRIVATE LINKER:-O1 LINKER:--as-needed LINKER:-Bsymbolic-functions)
 endfunction()
 
 # nk_module_options(target): a module that the host loads and unloads, as a Windows DLL is.

@@ -2,7 +2,6 @@
 // and its rewrite.
 #include "NKToolbarsSettings.h"
 
-#include <algorithm>
 #include <list>
 
 #include "CString.h"
@@ -17,15 +16,11 @@ constexpr wchar_t kModuleName[] = L"ModuleName";
 constexpr wchar_t kToolbarID[] = L"ToolbarID";
 constexpr wchar_t kLargeID[] = L"LargeID";
 
-struct TitledName {
-    ZCollationText title;
-    ZString name;
-};
-
-ZCollationText titleOf(const ZString& name, unsigned int toolbarID) {
-    CString text;
-    text.LoadString(toolbarID);
-    return ZCollationText(text.IsEmpty() ? name : text.str());
+// The toolbar's title: its string resource, or its name when that is missing or empty. One
+// text buffer serves every title.
+std::wstring_view titleOf(const ZString& name, unsigned int toolbarID, CString& text) {
+    if (text.LoadString(toolbarID)) return text.str();
+    return name;
 }
 }  // namespace
 
@@ -72,16 +67,20 @@ bool NKToolbarsSettings::get(const ZString& name, ZString& moduleName, unsigned 
 bool NKToolbarsSettings::getToolbarNames(std::vector<ZString>& names) {
     // Each title loaded and converted once: a comparison would otherwise load two resources and
     // convert two texts.
-    std::vector<TitledName> titled;
-    titled.reserve(toolbars.size());
-    for (const auto& [name, data] : toolbars)
-        titled.push_back({titleOf(name, data.toolbarID), name});
-    std::sort(titled.begin(), titled.end(), [](const TitledName& a, const TitledName& b) {
-        return a.title.collate(b.title) < 0;
-    });
+    ZCollationTexts titles;
+    std::vector<const ZString*> mapNames;
+    titles.reserve(toolbars.size(), 24 * toolbars.size());
+    mapNames.reserve(toolbars.size());
+    CString text;
+    for (const auto& [name, data] : toolbars) {
+        titles.add(titleOf(name, data.toolbarID, text));
+        mapNames.push_back(&name);
+    }
+    titles.sort();
     names.clear();
-    names.reserve(titled.size());
-    for (TitledName& entry : titled) names.push_back(std::move(entry.name));
+    names.reserve(titles.size());
+    for (std::size_t place = 0; place < titles.size(); ++place)
+        names.push_back(*mapNames[titles.indexAt(place)]);
     return true;
 }
 

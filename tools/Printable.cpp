@@ -1,6 +1,7 @@
 // The one quoting rule for outside text on the terminal and in JSON.
 #include "Printable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Utf16.h"
@@ -42,7 +43,17 @@ std::string escapeOf(char32_t cp, bool alreadyShown) {
     return "";
 }
 
+// Most texts need no escape and are converted whole; a surrogate takes the careful way, as it
+// may carry a byte.
+bool isPlain(const ZString& text, bool alreadyShown) {
+    return std::none_of(text.begin(), text.end(), [alreadyShown](wchar_t unit) {
+        return (unit == L'\\' && !alreadyShown) || isControl(unit) ||
+               (unit >= 0xD800 && unit <= 0xDFFF);
+    });
+}
+
 std::string escaped(const ZString& text, bool alreadyShown) {
+    if (isPlain(text, alreadyShown)) return text.toUtf8();
     std::string out;
     std::size_t runStart = 0;
     for (std::size_t pos = 0; pos < text.size();) {

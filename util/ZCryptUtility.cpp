@@ -1,9 +1,7 @@
 // Encryption of short texts with a password into the text form of hexadecimal pairs, and back.
 #include "ZCryptUtility.h"
 
-#include <cstring>
 #include <cwchar>
-#include <memory>
 #include <new>
 
 #include "ByteText.h"
@@ -16,6 +14,8 @@ namespace {
 constexpr ZString::size_type kMaxPlainText = 1000;
 // Four characters for each character that encryptString accepts.
 constexpr ZString::size_type kMaxTextForm = 4 * kMaxPlainText;
+// Both the plain text's bytes and those a text form decodes to.
+constexpr std::size_t kMaxBytes = 2 * kMaxPlainText;
 
 // Wipes a buffer over its whole capacity: the part beyond its size may have held data too.
 template <class Buffer>
@@ -24,57 +24,63 @@ void wipeCapacity(Buffer& buffer) {
     SecureZeroMemory(buffer.data(), buffer.size() * sizeof buffer[0]);
 }
 
-// Bytes that hold plain text or key material: allocated once at their final size, wiped before
-// they are given back. Each user fills them whole.
+// Room for plain text or key material on the stack, so that no allocation can fail; wiped
+// whole when it goes.
+template <std::size_t Room>
 class SecretBytes {
   public:
-    explicit SecretBytes(std::size_t size) : m_bytes(new BYTE[size]), m_size(size) {}
-    ~SecretBytes() { SecureZeroMemory(m_bytes.get(), m_size); }
+    SecretBytes() = default;
+    ~SecretBytes() { SecureZeroMemory(m_bytes, Room); }
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
 
-    BYTE* data() { return m_bytes.get(); }
-    const BYTE* data() const { return m_bytes.get(); }
+    // How many of the bytes are in use.
+    void resize(std::size_t size) { m_size = size; }
+    BYTE* data() { return m_bytes; }
+    const BYTE* data() const { return m_bytes; }
     std::size_t size() const { return m_size; }
     BYTE& operator[](std::size_t i) { return m_bytes[i]; }
-    BYTE operator[](std::size_t i) const { return m_bytes[i]; }
 
   private:
-    std::unique_ptr<BYTE[]> m_bytes;
-    std::size_t m_size;
+    BYTE m_bytes[Room];
+    std::size_t m_size = 0;
 };
 
-// A text that holds plain text, wiped before it is given back.
-class SecretText {
-  public:
-    SecretText() = default;
-    ~SecretText() { wipeCapacity(m_text); }
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
+using TextBytes = SecretBytes<kMaxBytes>;
 
-    ZString& text() { return m_text; }
-
-  private:
-    ZString m_text;
-};
-
-// An element above 0xFFFF counts as its surrogate pair, as on Windows.
-std::size_t utf16Length(const ZString& text) {
-    if (byte_text::onlyUnits(text.data(), text.size())) return text.size();
-    return utf16::unitCount(text.data(), text.size());
+// The text's UTF-16 code units as two bytes each, low byte first; false when they are more than
+// encryptString takes.
+bool putUtf16Bytes(const ZString& text, TextBytes& bytes) {
+    bytes.resize(2 * text.size());
+    if (byte_text::putUtf16Le(text.data(), text.size(), bytes.data())) return true;
+    // An element above 0xFFFF counts as its surrogate pair, as on Windows.
+    std::size_t units = utf16::unitCount(text.data(), text.size());
+    if (units > kMaxPlainText) return false;
+    bytes.resize(2 * units);
+    std::size_t i = 0;
+    for (utf16::Units unit(text.data(), text.size()); !unit.done(); i += 2) {
+        char16_t value = unit.next();
+        bytes[i] = static_cast<BYTE>(value & 0xFF);
+        bytes[i + 1] = static_cast<BYTE>(value >> 8);
+    }
+    return true;
 }
 
-// The text's UTF-16 code units as two bytes each, low byte first, into bytes of twice their
-// number.
-void putUtf16Bytes(const ZString& text, SecretBytes& bytes) {
-    if (bytes.size() == 2 * text.size())
-        return byte_text::putUtf16Le(text.data(), text.size(), bytes.data());
-    std::size_t i = 0;
-    for (utf16::Units units(text.data(), text.size()); !units.done(); i += 2) {
+// Hashes the password's UTF-16 code units, low byte first, a piece at a time.
+bool hashPassword(HCRYPTHASH hash, const ZString& password) {
+    constexpr std::size_t kPiece = 256;
+    SecretBytes<kPiece> piece;
+    std::size_t filled = 0;
+    for (utf16::Units units(password.data(), password.size()); !units.done();) {
         char16_t unit = units.next();
-        bytes[i] = static_cast<BYTE>(unit & 0xFF);
-        bytes[i + 1] = static_cast<BYTE>(unit >> 8);
+        piece[filled++] = static_cast<BYTE>(unit & 0xFF);
+        piece[filled++] = static_cast<BYTE>(unit >> 8);
+        if (filled == kPiece) {
+            if (!CryptHashData(hash, piece.data(), static_cast<DWORD>(filled), 0)) return false;
+            filled = 0;
+        }
     }
+    return CryptHashData(hash, piece.data(), static_cast<DWORD>(filled), 0);
 }
 
 // The key derived from a password, with the handles it needs, released in reverse order.
@@ -90,11 +96,9 @@ class PasswordKey {
     }
 
     bool derive(const ZString& password) {
-        SecretBytes bytes(2 * utf16Length(password));
-        putUtf16Bytes(password, bytes);
         return CryptAcquireContextW(&m_context, nullptr, nullptr, PROV_RSA_FULL, 0) &&
                CryptCreateHash(m_context, CALG_MD5, 0, 0, &m_hash) &&
-               CryptHashData(m_hash, bytes.data(), static_cast<DWORD>(bytes.size()), 0) &&
+               hashPassword(m_hash, password) &&
                CryptDeriveKey(m_context, CALG_RC4, m_hash, CRYPT_EXPORTABLE, &m_key);
     }
 
@@ -106,7 +110,7 @@ class PasswordKey {
     HCRYPTKEY m_key = 0;
 };
 
-void writeTextForm(const SecretBytes& cipher, ZString& out) {
+void writeTextForm(const TextBytes& cipher, ZString& out) {
     out.resize(2 * cipher.size());
     byte_text::putHexPairs(cipher.data(), cipher.size(), out.data());
 }
@@ -120,16 +124,15 @@ BYTE scanGroup(wchar_t first, wchar_t second) {
     return static_cast<BYTE>(value & 0xFF);
 }
 
-// Bytes enough for the text form's groups, completed to an even number with a zero byte.
-std::size_t cipherSize(const ZString& textForm) {
-    std::size_t groups = (textForm.size() + 1) / 2;
-    return groups + groups % 2;
+// The bytes of the groups, completed with a zero byte to an even number.
+void padCipher(std::size_t groups, TextBytes& cipher) {
+    cipher.resize(groups + groups % 2);
+    if (groups % 2 != 0) cipher[groups] = 0;
 }
 
-// Each group of two characters as a byte; a last single character is a group of its own.
-void readTextForm(const ZString& textForm, SecretBytes& cipher) {
-    const wchar_t* text = textForm.data();
-    std::size_t pairs = textForm.size() / 2;
+// Each group of two code units as a byte; a last single one is a group of its own.
+void readTextForm(const wchar_t* text, std::size_t units, TextBytes& cipher) {
+    std::size_t pairs = units / 2;
     BYTE* byte = cipher.data();
     // Pairs as encryptString writes them in one go, each other one as scanf reads it.
     std::size_t read = 0;
@@ -138,12 +141,42 @@ void readTextForm(const ZString& textForm, SecretBytes& cipher) {
         ++read;
     }
     std::size_t groups = pairs;
-    if (textForm.size() % 2 != 0) byte[groups++] = scanGroup(text[2 * pairs], L'\0');
-    if (groups < cipher.size()) byte[groups] = 0;
+    if (units % 2 != 0) byte[groups++] = scanGroup(text[2 * pairs], L'\0');
+    padCipher(groups, cipher);
 }
 
-// The bytes as UTF-16 code units, low byte first, up to the first NUL.
-void readUtf16Units(const SecretBytes& bytes, ZString& text) {
+// A text form as encryptString writes it: only pairs, each character one code unit.
+bool readWrittenForm(const ZString& textForm, TextBytes& cipher) {
+    std::size_t pairs = textForm.size() / 2;
+    if (textForm.size() % 2 != 0 ||
+        byte_text::getHexPairs(textForm.data(), pairs, cipher.data()) != pairs)
+        return false;
+    padCipher(pairs, cipher);
+    return true;
+}
+
+// The cipher bytes of a text form; false when, counted in UTF-16 code units, it is too long.
+bool decodeTextForm(const ZString& textForm, TextBytes& cipher) {
+    if (readWrittenForm(textForm, cipher)) return true;
+    // An element above 0xFFFF counts as its surrogate pair, as on Windows.
+    std::size_t units = utf16::unitCount(textForm.data(), textForm.size());
+    if (units > kMaxTextForm) return false;
+    if (units == textForm.size()) {
+        readTextForm(textForm.data(), units, cipher);
+        return true;
+    }
+    ZString converted;
+    converted.reserve(units);
+    utf16::appendUnits(textForm.data(), textForm.size(), converted);
+    readTextForm(converted.data(), units, cipher);
+    return true;
+}
+
+// The bytes as UTF-16 code units, low byte first, up to the first NUL, in place of the text,
+// whose earlier content is wiped.
+void readUtf16Units(const TextBytes& bytes, ZString& text) {
+    wipeCapacity(text);
+    text.clear();
     std::size_t units = bytes.size() / 2;
     text.resize(units);
     wchar_t* unit = text.data();
@@ -151,18 +184,7 @@ void readUtf16Units(const SecretBytes& bytes, ZString& text) {
     if (const wchar_t* end = std::wmemchr(unit, L'\0', units)) text.resize(end - unit);
 }
 
-// The text's UTF-16 code units: an element above 0xFFFF is the surrogate pair it stands for.
-ZString utf16UnitsOf(const ZString& text) {
-    ZString units;
-    units.reserve(utf16Length(text));
-    utf16::appendUnits(text.data(), text.size(), units);
-    return units;
-}
-
-bool encryptInto(const ZString& plainText, std::size_t units, ZString& out,
-                 const ZString& password) {
-    SecretBytes bytes(2 * units);
-    putUtf16Bytes(plainText, bytes);
+bool encryptInto(TextBytes& bytes, ZString& out, const ZString& password) {
     PasswordKey key;
     DWORD length = static_cast<DWORD>(bytes.size());
     if (!key.derive(password) ||
@@ -172,17 +194,12 @@ bool encryptInto(const ZString& plainText, std::size_t units, ZString& out,
     return true;
 }
 
-bool decryptInto(const ZString& textForm, ZString& out, const ZString& password) {
-    SecretBytes bytes(cipherSize(textForm));
-    readTextForm(textForm, bytes);
+bool decryptInto(TextBytes& bytes, ZString& out, const ZString& password) {
     PasswordKey key;
     DWORD length = static_cast<DWORD>(bytes.size());
     if (!key.derive(password) || !CryptDecrypt(key.key(), 0, TRUE, 0, bytes.data(), &length))
         return false;
-    SecretText plain;
-    readUtf16Units(bytes, plain.text());
-    // The caller's earlier text goes into plain and is wiped with it.
-    out.swap(plain.text());
+    readUtf16Units(bytes, out);
     return true;
 }
 
@@ -218,10 +235,11 @@ bool ZCryptUtility::setupCryptoClient() {
 bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out,
                                   const ZString& password) const noexcept {
     out.makeEmpty();
-    std::size_t units = utf16Length(plainText);
-    if (units > kMaxPlainText || !m_clientReady) return false;
+    // Each element is at least one code unit.
+    if (plainText.size() > kMaxPlainText || !m_clientReady) return false;
     try {
-        if (encryptInto(plainText, units, out, password)) return true;
+        TextBytes bytes;
+        if (putUtf16Bytes(plainText, bytes) && encryptInto(bytes, out, password)) return true;
     } catch (const std::bad_alloc&) {
     }
     out.makeEmpty();
@@ -230,12 +248,11 @@ bool ZCryptUtility::encryptString(const ZString& plainText, ZString& out,
 
 bool ZCryptUtility::decryptString(const ZString& textForm, ZString& out,
                                   const ZString& password) const noexcept {
-    std::size_t units = utf16Length(textForm);
-    if (units > kMaxTextForm || !m_clientReady) return false;
+    if (textForm.size() > kMaxTextForm || !m_clientReady) return false;
     try {
-        if (units == textForm.size() ? decryptInto(textForm, out, password)
-                                     : decryptInto(utf16UnitsOf(textForm), out, password))
-            return true;
+        TextBytes cipher;
+        if (!decodeTextForm(textForm, cipher)) return false;
+        if (decryptInto(cipher, out, password)) return true;
     } catch (const std::bad_alloc&) {
     }
     out.makeEmpty();

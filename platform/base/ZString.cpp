@@ -9,20 +9,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "ByteText.h"
 #include "Utf16.h"
 #include "Utf8.h"
 #include "WinApi.h"
 
 namespace {
 
-bool fitsUtf16(const std::wstring& text) {
-    for (wchar_t unit : text)
-        if (static_cast<char32_t>(unit) > 0xFFFF) return false;
-    return true;
-}
-
 std::wstring toUtf16Units(std::wstring text) {
-    if (fitsUtf16(text)) return text;
+    if (std::all_of(text.begin(), text.end(), utf16::isUnit)) return text;
     std::wstring out;
     out.reserve(text.size() + 8);
     for (wchar_t unit : text) utf16::append(out, static_cast<char32_t>(unit));
@@ -172,27 +167,61 @@ const icu::Collator* collator() {
     return made.get();
 }
 
-// The collation order of two texts of UTF-16 code units; code-unit order without a collator.
-int collateUnits(std::u16string_view left, std::u16string_view right) {
-    const icu::Collator* made = collator();
-    if (!made) return left.compare(right);
+// The collation order of two texts of UTF-16 code units by the collator; code-unit order without
+// one.
+int collateUnits(const icu::Collator* made, const char16_t* left, std::size_t leftLength,
+                 const char16_t* right, std::size_t rightLength) {
+    std::u16string_view a(left, leftLength), b(right, rightLength);
+    if (!made) return a.compare(b);
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult result =
-        made->compare(left.data(), static_cast<int32_t>(left.size()), right.data(),
-                      static_cast<int32_t>(right.size()), status);
-    return U_FAILURE(status) ? left.compare(right) : static_cast<int>(result);
+    UCollationResult result = made->compare(left, static_cast<int32_t>(leftLength), right,
+                                            static_cast<int32_t>(rightLength), status);
+    return U_FAILURE(status) ? a.compare(b) : static_cast<int>(result);
 }
 
 }  // namespace
 
 int ZString::collate(const ZString& other) const {
-    return collateUnits(toU16(*this), toU16(other));
+    std::u16string left = toU16(*this), right = toU16(other);
+    return collateUnits(collator(), left.data(), left.size(), right.data(), right.size());
 }
 
-ZCollationText::ZCollationText(std::wstring_view text) : m_units(toU16(text)) {}
+void ZCollationTexts::reserve(std::size_t count, std::size_t units) {
+    m_spans.reserve(count);
+    m_units.reserve(units);
+}
 
-int ZCollationText::collate(const ZCollationText& other) const {
-    return collateUnits(m_units, other.m_units);
+void ZCollationTexts::add(std::wstring_view text) {
+    std::size_t start = m_units.size();
+    m_units.resize(start + text.size());
+    if (!byte_text::narrowUnits(text.data(), text.size(), m_units.data() + start)) {
+        m_units.resize(start);
+        utf16::appendUnits(text.data(), text.size(), m_units);
+    }
+    // A collator takes lengths of 32 bits, which no title or name comes near.
+    m_spans.push_back({start, static_cast<std::uint32_t>(m_units.size() - start),
+                       static_cast<std::uint32_t>(m_spans.size())});
+}
+
+void ZCollationTexts::sort() {
+    const char16_t* units = m_units.data();
+    auto view = [units](const Span& span) {
+        return std::u16string_view(units + span.start, span.length);
+    };
+    // The collator called straight from the comparison: it runs some 13 times per text.
+    const icu::Collator* made = collator();
+    if (!made) {
+        std::sort(m_spans.begin(), m_spans.end(),
+                  [&](const Span& a, const Span& b) { return view(a) < view(b); });
+        return;
+    }
+    std::sort(m_spans.begin(), m_spans.end(), [&](const Span& a, const Span& b) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationResult result =
+            made->compare(units + a.start, static_cast<int32_t>(a.length), units + b.start,
+                          static_cast<int32_t>(b.length), status);
+        return U_SUCCESS(status) ? result == UCOL_LESS : view(a) < view(b);
+    });
 }
 
 ZString::size_type ZString::find_ignoreCase(const ZString& text, size_type from) const {
@@ -268,6 +297,12 @@ std::string ZString::toFileName() const {
 
 ZString ZString::withEscapedBytes() const {
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    // A carried byte is a lone unit of that range: a text without one or a backslash is shown
+    // as it is.
+    auto escaped = [](wchar_t unit) {
+        return unit == L'\\' || utf8::isCarriedByte(static_cast<char32_t>(unit));
+    };
+    if (std::none_of(begin(), end(), escaped)) return *this;
     ZString shown;
     shown.reserve(size());
     for (std::size_t pos = 0; pos < size();) {

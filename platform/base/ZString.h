@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NkExport.h"
 #include "Utf16.h"
@@ -100,16 +102,30 @@ class NK_EXPORT ZString : public std::wstring {
     ZString withEscapedBytes() const;
 };
 
-/// A text converted once for collation, so that a sort compares many times without converting
-/// again; two compare as their texts' ZString::collate does. An element above 0xFFFF counts as
-/// its surrogate pair, as in ZString.
-class NK_EXPORT ZCollationText {
+/// Texts converted once for collation into one buffer, so that a sort of them compares many
+/// times without converting again and allocates nothing per text; they collate as their texts'
+/// ZString::collate does. An element above 0xFFFF counts as its surrogate pair, as in ZString.
+class NK_EXPORT ZCollationTexts {
   public:
-    explicit ZCollationText(std::wstring_view text);
-    int collate(const ZCollationText& other) const;
+    /// Room for count texts of units elements in all.
+    void reserve(std::size_t count, std::size_t units);
+    /// Adds a text; its index is the number of texts added before it.
+    void add(std::wstring_view text);
+    std::size_t size() const { return m_spans.size(); }
+    /// Puts the texts in collation order with std::sort: texts that collate equal come in no
+    /// given order.
+    void sort();
+    /// The index of the text at a place of the order.
+    std::uint32_t indexAt(std::size_t place) const { return m_spans[place].index; }
 
   private:
-    std::u16string m_units;
+    struct Span {
+        std::size_t start;
+        std::uint32_t length;
+        std::uint32_t index;
+    };
+    std::vector<char16_t> m_units;
+    std::vector<Span> m_spans;
 };
 
 /// Free, non-template overloads: they win over the standard string's templates for every mix.

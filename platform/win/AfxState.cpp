@@ -32,11 +32,6 @@ std::wstring programName() {
     return win_model::fromFileName(name.substr(name.rfind('/') + 1));
 }
 
-bool hasString(HINSTANCE instance, UINT id) {
-    const wchar_t* text = nullptr;
-    return instance && LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0) > 0;
-}
-
 }  // namespace
 
 AFX_MODULE_STATE* AfxGetModuleState() {
@@ -53,13 +48,19 @@ void AfxSetResourceHandle(HINSTANCE resource) {
     AfxGetModuleState()->m_hCurrentResourceHandle = resource;
 }
 
-HINSTANCE AfxFindStringResourceHandle(UINT id) {
+HINSTANCE win_model::findStringResource(UINT id, std::wstring_view& text) {
     AFX_MODULE_STATE* state = AfxGetModuleState();
-    if (hasString(state->m_hCurrentResourceHandle, id)) return state->m_hCurrentResourceHandle;
+    auto has = [&](HINSTANCE instance) { return !(text = stringResource(instance, id)).empty(); };
+    if (has(state->m_hCurrentResourceHandle)) return state->m_hCurrentResourceHandle;
     for (CDynLinkLibrary* library = state->m_libraryList; library; library = library->m_pNextDLL)
-        if (!library->m_bSystem && hasString(library->m_hResource, id)) return library->m_hResource;
-    if (hasString(state->m_hCurrentInstanceHandle, id)) return state->m_hCurrentInstanceHandle;
+        if (!library->m_bSystem && has(library->m_hResource)) return library->m_hResource;
+    if (has(state->m_hCurrentInstanceHandle)) return state->m_hCurrentInstanceHandle;
     return nullptr;
+}
+
+HINSTANCE AfxFindStringResourceHandle(UINT id) {
+    std::wstring_view text;
+    return win_model::findStringResource(id, text);
 }
 
 CWinThread::CWinThread() {

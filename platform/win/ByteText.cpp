@@ -1,5 +1,5 @@
-// Bytes to and from UTF-16 code units and "%2x" hex pairs, with SSE2 and AVX2 steps where the
-// processor has them.
+// Bytes to and from UTF-16 code units and "%2x" hex pairs, and wide text to UTF-16 code units,
+// with SSE2 and AVX2 steps where the processor has them.
 #include "ByteText.h"
 
 #include <cstring>
@@ -73,20 +73,21 @@ __m128i firstOfPairs() {
     return _mm_set1_epi16(0x00FF);
 }
 
-// The elements of sixteen characters ORed into bits.
-__m128i orStep(const wchar_t* text, __m128i bits) {
-    auto* in = reinterpret_cast<const __m128i*>(text);
-    __m128i low = _mm_or_si128(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
-    __m128i high = _mm_or_si128(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
-    return _mm_or_si128(bits, _mm_or_si128(low, high));
+// Whether every element ORed into the lanes fits 16 bits.
+bool onlyUnits(__m128i lanes) {
+    __m128i upper = _mm_srli_epi32(lanes, 16);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(upper, _mm_setzero_si128())) == 0xFFFF;
 }
 
-void putUtf16Step(const wchar_t* units, std::uint8_t* bytes) {
+// Eight elements as UTF-16 code units; returns lanes with the elements ORed in.
+__m128i putUtf16Step(const wchar_t* units, std::uint8_t* bytes, __m128i lanes) {
     auto* in = reinterpret_cast<const __m128i*>(units);
+    __m128i first = _mm_loadu_si128(in), second = _mm_loadu_si128(in + 1);
     // Each lane's low 16 bits, sign-extended, so that the saturating pack keeps them as they are.
-    __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in), 16), 16);
-    __m128i high = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in + 1), 16), 16);
+    __m128i low = _mm_srai_epi32(_mm_slli_epi32(first, 16), 16);
+    __m128i high = _mm_srai_epi32(_mm_slli_epi32(second, 16), 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packs_epi32(low, high));
+    return _mm_or_si128(lanes, _mm_or_si128(first, second));
 }
 
 void getUtf16Step(const std::uint8_t* bytes, wchar_t* units) {
@@ -149,8 +150,10 @@ bool getPairsStep(__m128i units, std::uint8_t* bytes) {
 #endif
 
 #if defined(NK_BYTE_TEXT_AVX2)
-// The same steps with characters widened and narrowed 32 bytes at a time where the processor can.
-// They leave the last step to SSE2, so that both ways are tried on every machine.
+// Sixteen bytes, thirty-two characters, at a time where the processor can. A text of less than
+// one more SSE2 step is left to SSE2, so that both ways are tried on every machine.
+constexpr std::size_t kWideStep = 16;
+
 bool hasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -159,59 +162,113 @@ bool hasAvx2() {
     return has;
 }
 
+// pairCharacters for sixteen bytes.
+__attribute__((target("avx2"))) __m256i pairCharactersAvx2(const std::uint8_t* bytes) {
+    __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i nibble = _mm_set1_epi8(0x0F);
+    __m128i high = _mm_and_si128(_mm_srli_epi16(value, 4), nibble);
+    __m128i low = _mm_and_si128(value, nibble);
+    __m256i digits = _mm256_setr_m128i(_mm_unpacklo_epi8(high, low), _mm_unpackhi_epi8(high, low));
+    __m256i letters = _mm256_and_si256(_mm256_cmpgt_epi8(digits, _mm256_set1_epi8(9)),
+                                       _mm256_set1_epi8('a' - '0' - 10));
+    __m256i written = _mm256_add_epi8(_mm256_add_epi8(digits, _mm256_set1_epi8('0')), letters);
+    __m256i blank = _mm256_and_si256(_mm256_cmpeq_epi8(digits, _mm256_setzero_si256()),
+                                     _mm256_set1_epi16(0x00FF));
+    return _mm256_blendv_epi8(written, _mm256_set1_epi8(' '), blank);
+}
+
 __attribute__((target("avx2"))) std::size_t putPairsAvx2(const std::uint8_t* bytes,
                                                          std::size_t count, wchar_t* text) {
     std::size_t done = 0;
-    for (; done + 2 * kStep <= count; done += kStep) {
-        __m128i written = pairCharacters(bytes + done);
+    for (; done + kWideStep + kStep <= count; done += kWideStep) {
+        __m256i written = pairCharactersAvx2(bytes + done);
+        __m128i first = _mm256_castsi256_si128(written);
+        __m128i second = _mm256_extracti128_si256(written, 1);
         auto* out = reinterpret_cast<__m256i*>(text + 2 * done);
-        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(written));
-        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(written, written)));
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(first));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(first, first)));
+        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(second));
+        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(second, second)));
     }
     return done;
+}
+
+// Thirty-two characters as bytes, in order; one outside 0 to 255 saturates to 0 or 255.
+__attribute__((target("avx2"))) __m256i packedCharactersAvx2(const wchar_t* text) {
+    auto* in = reinterpret_cast<const __m256i*>(text);
+    // Packing works in 128-bit halves: each permutation puts the four groups back in order.
+    __m256i low = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)), 0xD8);
+    __m256i high = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_loadu_si256(in + 2), _mm256_loadu_si256(in + 3)), 0xD8);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+}
+
+// getPairsStep on thirty-two packed characters.
+__attribute__((target("avx2"))) bool getPairsStepAvx2(__m256i units, std::uint8_t* bytes) {
+    __m256i decimal = _mm256_sub_epi8(units, _mm256_set1_epi8('0'));
+    __m256i isDecimal = _mm256_cmpeq_epi8(_mm256_min_epu8(decimal, _mm256_set1_epi8(9)), decimal);
+    __m256i letter =
+        _mm256_sub_epi8(_mm256_or_si256(units, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    __m256i firsts = _mm256_set1_epi16(0x00FF);
+    __m256i isBlank = _mm256_and_si256(_mm256_cmpeq_epi8(units, _mm256_set1_epi8(' ')), firsts);
+    __m256i written = _mm256_or_si256(_mm256_or_si256(isDecimal, isLetter), isBlank);
+    if (_mm256_movemask_epi8(written) != -1) return false;
+    __m256i digits =
+        _mm256_or_si256(_mm256_and_si256(isDecimal, decimal),
+                        _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+    __m256i pairs = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(digits, firsts), 4),
+                                    _mm256_srli_epi16(digits, 8));
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm256_castsi256_si128(packed));
+    return true;
 }
 
 __attribute__((target("avx2"))) std::size_t getPairsAvx2(const wchar_t* text, std::size_t pairs,
                                                          std::uint8_t* bytes) {
     std::size_t done = 0;
-    for (; done + 2 * kStep <= pairs; done += kStep) {
-        auto* in = reinterpret_cast<const __m256i*>(text + 2 * done);
-        // Packing works in 128-bit halves: the permutation puts the four groups back in order.
-        __m256i words = _mm256_permute4x64_epi64(
-            _mm256_packs_epi32(_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)), 0xD8);
-        __m128i units =
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        if (!getPairsStep(units, bytes + done)) break;
-    }
+    while (done + kWideStep + kStep <= pairs &&
+           getPairsStepAvx2(packedCharactersAvx2(text + 2 * done), bytes + done))
+        done += kWideStep;
     return done;
 }
 #endif
 
 }  // namespace
 
-bool onlyUnits(const wchar_t* text, std::size_t length) {
+bool narrowUnits(const wchar_t* elements, std::size_t count, char16_t* units) {
     std::size_t done = 0;
 #if defined(__SSE2__)
+    // The packed lanes are the units themselves: x86 keeps them low byte first.
     __m128i lanes = _mm_setzero_si128();
-    for (; done + 2 * kStep <= length; done += 2 * kStep) lanes = orStep(text + done, lanes);
-    // The upper half of each lane shifted down: all zero when every element fits 16 bits.
-    __m128i upper = _mm_srli_epi32(lanes, 16);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(upper, _mm_setzero_si128())) != 0xFFFF) return false;
+    for (; done + kStep <= count; done += kStep)
+        lanes = putUtf16Step(elements + done, reinterpret_cast<std::uint8_t*>(units + done), lanes);
+    if (!onlyUnits(lanes)) return false;
 #endif
     std::uint32_t bits = 0;
-    for (; done < length; ++done) bits |= static_cast<std::uint32_t>(text[done]);
+    for (std::size_t i = done; i < count; ++i) {
+        bits |= static_cast<std::uint32_t>(elements[i]);
+        units[i] = static_cast<char16_t>(elements[i]);
+    }
     return bits <= 0xFFFF;
 }
 
-void putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes) {
+bool putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes) {
     std::size_t done = 0;
 #if defined(__SSE2__)
-    for (; done + kStep <= count; done += kStep) putUtf16Step(units + done, bytes + 2 * done);
+    __m128i lanes = _mm_setzero_si128();
+    for (; done + kStep <= count; done += kStep)
+        lanes = putUtf16Step(units + done, bytes + 2 * done, lanes);
+    if (!onlyUnits(lanes)) return false;
 #endif
+    std::uint32_t bits = 0;
     for (std::size_t i = done; i < count; ++i) {
+        bits |= static_cast<std::uint32_t>(units[i]);
         bytes[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
         bytes[2 * i + 1] = static_cast<std::uint8_t>((units[i] >> 8) & 0xFF);
     }
+    return bits <= 0xFFFF;
 }
 
 void getUtf16Le(const std::uint8_t* bytes, std::size_t count, wchar_t* units) {

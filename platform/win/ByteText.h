@@ -5,17 +5,19 @@
 
 #include "NkExport.h"
 
-/// The conversions between bytes and wide text that an encrypted string passes through, in vector
-/// steps where the processor has them. They exist for speed alone: with them, encrypting and
-/// decrypting 1,000 characters takes 1.21 to 1.31 times Nettle's MD5 and ARCFOUR on the same bytes
-/// (bench_crypt, medians of 7); with the plain loops alone, 1.76 to 1.80.
+/// The conversions between bytes and wide text that an encrypted string passes through, and that
+/// of wide text into UTF-16 code units, in vector steps where the processor has them. They exist
+/// for speed alone: with them, encrypting and decrypting 1,000 characters takes 1.20 to 1.25 times
+/// Nettle's MD5 and ARCFOUR on the same bytes (bench_crypt, in turns, medians of 7); with the
+/// plain loops alone, 1.73.
 namespace byte_text {
 
-/// Whether no element of text lies above 0xFFFF, so that each is one UTF-16 code unit.
-NK_EXPORT bool onlyUnits(const wchar_t* text, std::size_t length);
-
-/// count UTF-16 code units (elements of at most 0xFFFF) as 2 * count bytes, low byte first.
-NK_EXPORT void putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes);
+/// count elements as UTF-16 code units, 2 * count bytes, low byte first; false, and the bytes
+/// unusable, when an element lies above 0xFFFF and so is no code unit.
+NK_EXPORT bool putUtf16Le(const wchar_t* units, std::size_t count, std::uint8_t* bytes);
+/// count elements as UTF-16 code units; false, and the units unusable, when an element lies
+/// above 0xFFFF.
+NK_EXPORT bool narrowUnits(const wchar_t* elements, std::size_t count, char16_t* units);
 /// count code units from 2 * count bytes, low byte first.
 NK_EXPORT void getUtf16Le(const std::uint8_t* bytes, std::size_t count, wchar_t* units);
 

@@ -157,12 +157,9 @@ CString& CString::TrimRight() {
 }
 
 BOOL CString::LoadString(UINT id) {
-    HINSTANCE instance = AfxFindStringResourceHandle(id);
-    if (!instance) return FALSE;
-    const wchar_t* text = nullptr;
-    int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (!text || length <= 0) return FALSE;
-    m_text.assign(text, static_cast<std::size_t>(length));
+    std::wstring_view text;
+    if (!win_model::findStringResource(id, text)) return FALSE;
+    m_text.assign(text);
     return TRUE;
 }
 

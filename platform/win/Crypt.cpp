@@ -1,11 +1,11 @@
 // The CryptoAPI calls the library makes: key containers, MD5 hashes and RC4 session keys through
 // Nettle, with failures that tests arm.
+#include <dlfcn.h>
 #include <nettle/arcfour.h>
 #include <nettle/md5.h>
 #include <string.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,11 @@ struct Container {
 enum class Kind { Context, Hash, Key };
 
 struct Object {
+    Object(Kind madeKind, const std::wstring& madeContainer)
+        : kind(madeKind), container(madeContainer) {}
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
     Kind kind;
     std::wstring container;  // of a context, and of a key pair
     md5_ctx md5{};
@@ -51,7 +56,7 @@ struct Failure {
 
 struct Crypt {
     std::map<std::wstring, Container> containers;
-    std::map<UINT_PTR, std::unique_ptr<Object>> objects;
+    std::map<UINT_PTR, Object> objects;  // each in its map node: one allocation
     UINT_PTR lastHandle = 0;
     std::vector<Failure> failures;
 };
@@ -59,6 +64,40 @@ struct Crypt {
 Crypt& crypt() {
     static NeverDestroyed<Crypt> instance;
     return instance.get();
+}
+
+// Nettle's MD5 and ARCFOUR, loaded with the first context that is acquired: a process that
+// encrypts nothing never loads the library.
+struct Nettle {
+    decltype(&nettle_md5_init) md5Init = nullptr;
+    decltype(&nettle_md5_update) md5Update = nullptr;
+    decltype(&nettle_md5_digest) md5Digest = nullptr;
+    decltype(&nettle_arcfour_set_key) arcfourSetKey = nullptr;
+    decltype(&nettle_arcfour_crypt) arcfourCrypt = nullptr;
+
+    bool loaded() const {
+        return md5Init && md5Update && md5Digest && arcfourSetKey && arcfourCrypt;
+    }
+};
+
+template <class Function>
+void bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+const Nettle& nettle() {
+    static const Nettle functions = [] {
+        Nettle made;
+        if (void* library = dlopen(NK_NETTLE_SONAME, RTLD_NOW | RTLD_LOCAL)) {
+            bind(library, "nettle_md5_init", made.md5Init);
+            bind(library, "nettle_md5_update", made.md5Update);
+            bind(library, "nettle_md5_digest", made.md5Digest);
+            bind(library, "nettle_arcfour_set_key", made.arcfourSetKey);
+            bind(library, "nettle_arcfour_crypt", made.arcfourCrypt);
+        }
+        return made;
+    }();
+    return functions;
 }
 
 BOOL fail(DWORD error) {
@@ -88,16 +127,17 @@ BOOL reportingNoMemory(Call call) noexcept {
     }
 }
 
-UINT_PTR add(std::unique_ptr<Object> object) {
-    UINT_PTR handle = ++crypt().lastHandle;
-    crypt().objects.emplace(handle, std::move(object));
-    return handle;
+// A new object; its handle goes to handle once it is made.
+Object& add(Kind kind, const std::wstring& container, UINT_PTR* handle) {
+    UINT_PTR made = ++crypt().lastHandle;
+    Object& object = crypt().objects.try_emplace(made, kind, container).first->second;
+    *handle = made;
+    return object;
 }
 
 Object* find(UINT_PTR handle, Kind kind) {
     auto found = crypt().objects.find(handle);
-    return found != crypt().objects.end() && found->second->kind == kind ? found->second.get()
-                                                                         : nullptr;
+    return found != crypt().objects.end() && found->second.kind == kind ? &found->second : nullptr;
 }
 
 BOOL destroy(UINT_PTR handle, Kind kind, DWORD badHandleError) {
@@ -107,11 +147,7 @@ BOOL destroy(UINT_PTR handle, Kind kind, DWORD badHandleError) {
 }
 
 BOOL keyPairHandle(const std::wstring& container, DWORD keySpec, HCRYPTKEY* key) {
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Key;
-    object->container = container;
-    object->keySpec = keySpec;
-    *key = add(std::move(object));
+    add(Kind::Key, container, key).keySpec = keySpec;
     return TRUE;
 }
 
@@ -121,8 +157,9 @@ BOOL runRc4(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data,
     if (hash != 0) return fail(NTE_BAD_HASH);
     if (flags != 0) return fail(NTE_BAD_FLAGS);
     if (!length || (*length > 0 && !data)) return fail(ERROR_INVALID_PARAMETER);
-    if (object->streamUsed) arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
-    arcfour_crypt(&object->rc4, *length, data, data);
+    if (object->streamUsed)
+        nettle().arcfourSetKey(&object->rc4, sizeof object->rc4Key, object->rc4Key);
+    nettle().arcfourCrypt(&object->rc4, *length, data, data);
     object->streamUsed = final;
     return TRUE;
 }
@@ -138,6 +175,7 @@ static BOOL acquireContext(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR prov
     if (!provider) return fail(ERROR_INVALID_PARAMETER);
     if (injectedFailure(CryptCall::AcquireContext)) return FALSE;
     if (type != PROV_RSA_FULL) return fail(NTE_PROV_TYPE_NOT_DEF);
+    if (!nettle().loaded()) return fail(NTE_PROVIDER_DLL_FAIL);
     if (providerName && std::wstring(providerName) != MS_DEF_PROV_W)
         return fail(NTE_KEYSET_NOT_DEF);
     if (flags & ~CRYPT_NEWKEYSET) return fail(NTE_BAD_FLAGS);
@@ -149,10 +187,7 @@ static BOOL acquireContext(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR prov
     } else if (!exists) {
         return fail(NTE_BAD_KEYSET);
     }
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Context;
-    object->container = name;
-    *provider = add(std::move(object));
+    add(Kind::Context, name, provider);
     return TRUE;
 }
 
@@ -194,10 +229,7 @@ static BOOL createHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWO
     if (algorithm != CALG_MD5) return fail(NTE_BAD_ALGID);
     if (key != 0) return fail(NTE_BAD_KEY);
     if (flags != 0) return fail(NTE_BAD_FLAGS);
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Hash;
-    md5_init(&object->md5);
-    *hash = add(std::move(object));
+    nettle().md5Init(&add(Kind::Hash, std::wstring(), hash).md5);
     return TRUE;
 }
 
@@ -208,7 +240,7 @@ BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags)
     if (flags != 0) return fail(NTE_BAD_FLAGS);
     if (object->hashFinished) return fail(NTE_BAD_HASH_STATE);
     if (length > 0 && !data) return fail(ERROR_INVALID_PARAMETER);
-    md5_update(&object->md5, length, data);
+    nettle().md5Update(&object->md5, length, data);
     return TRUE;
 }
 
@@ -226,14 +258,12 @@ static BOOL deriveKey(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH baseData
     DWORD bits = flags >> 16;
     if ((flags & 0xFFFF & ~CRYPT_EXPORTABLE) || (bits != 0 && bits != 128))
         return fail(NTE_BAD_FLAGS);
-    auto object = std::make_unique<Object>();
-    object->kind = Kind::Key;
+    Object& object = add(Kind::Key, std::wstring(), key);
     // The digest is final once a key is derived from it; the hash takes no more data.
     md5_ctx digest = hash->md5;
-    md5_digest(&digest, sizeof object->rc4Key, object->rc4Key);
+    nettle().md5Digest(&digest, sizeof object.rc4Key, object.rc4Key);
     explicit_bzero(&digest, sizeof digest);
-    arcfour_set_key(&object->rc4, sizeof object->rc4Key, object->rc4Key);
-    *key = add(std::move(object));
+    nettle().arcfourSetKey(&object.rc4, sizeof object.rc4Key, object.rc4Key);
     hash->hashFinished = true;
     return TRUE;
 }

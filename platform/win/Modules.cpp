@@ -171,25 +171,39 @@ namespace {
 // Strings live in blocks of 16 ids; a block holds all 16, its absent ones empty.
 constexpr UINT kIdsPerBlock = 16;
 
-// The first entry of an id not below id.
-const NkStringResource* entryFrom(const Module& module, UINT id) {
-    return std::lower_bound(module.strings, module.strings + module.stringCount, id,
-                            [](const NkStringResource& entry, UINT key) { return entry.id < key; });
+// The entry of a string, null when the module has none of that id. Tables mostly hold runs of
+// consecutive ids: where the id's place in such a run holds it, no search is needed.
+const NkStringResource* entryOf(const Module& module, UINT id) {
+    const NkStringResource* end = module.strings + module.stringCount;
+    if (module.stringCount == 0) return nullptr;
+    UINT place = id - module.strings[0].id;
+    if (place < module.stringCount && module.strings[place].id == id) return module.strings + place;
+    const NkStringResource* found =
+        std::lower_bound(module.strings, end, id,
+                         [](const NkStringResource& entry, UINT key) { return entry.id < key; });
+    return found != end && found->id == id ? found : nullptr;
+}
+
+std::wstring_view textOf(const NkStringResource* entry) {
+    return entry ? std::wstring_view(entry->text, entry->length) : std::wstring_view();
 }
 
 bool hasBlockOf(const Module& module, UINT id) {
     UINT blockStart = id - id % kIdsPerBlock;
-    const NkStringResource* found = entryFrom(module, blockStart);
-    return found != module.strings + module.stringCount && found->id < blockStart + kIdsPerBlock;
-}
-
-std::wstring_view stringOf(const Module& module, UINT id) {
-    const NkStringResource* found = entryFrom(module, id);
-    if (found == module.strings + module.stringCount || found->id != id) return std::wstring_view();
-    return std::wstring_view(found->text, found->length);
+    const NkStringResource* end = module.strings + module.stringCount;
+    const NkStringResource* found =
+        std::lower_bound(module.strings, end, blockStart,
+                         [](const NkStringResource& entry, UINT key) { return entry.id < key; });
+    return found != end && found->id < blockStart + kIdsPerBlock;
 }
 
 }  // namespace
+
+std::wstring_view win_model::stringResource(HINSTANCE instance, UINT id) {
+    const Module* module = instance ? find(instance) : nullptr;
+    // A resource id has 16 bits.
+    return module ? textOf(entryOf(*module, id & 0xFFFF)) : std::wstring_view();
+}
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     if (!buffer) return 0;
@@ -200,11 +214,11 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     }
     // A resource id has 16 bits.
     id &= 0xFFFF;
-    if (!hasBlockOf(*module, id)) {
+    std::wstring_view text = textOf(entryOf(*module, id));
+    if (text.empty() && !hasBlockOf(*module, id)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    std::wstring_view text = stringOf(*module, id);
     if (maxCount == 0) {
         *reinterpret_cast<const wchar_t**>(buffer) = text.empty() ? L"" : text.data();
         return static_cast<int>(text.size());

@@ -35,6 +35,7 @@ constexpr DWORD NTE_BAD_PROV_TYPE = 0x80090014;
 constexpr DWORD NTE_BAD_KEYSET = 0x80090016;
 constexpr DWORD NTE_PROV_TYPE_NOT_DEF = 0x80090017;
 constexpr DWORD NTE_KEYSET_NOT_DEF = 0x80090019;
+constexpr DWORD NTE_PROVIDER_DLL_FAIL = 0x8009001D;
 
 /// A null container is the default one, a null provider the default provider of the type. With
 /// flags 0 the container must exist (NTE_BAD_KEYSET); CRYPT_NEWKEYSET creates it and fails with

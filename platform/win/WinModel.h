@@ -26,6 +26,13 @@ HWND viewHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 /// as the Win32 text getters do; without a buffer or room (maxCount <= 0) it writes nothing.
 int copyText(std::wstring_view text, LPWSTR buffer, int maxCount);
 
+/// The text of a module's string resource; empty when the module lacks it or has it empty, and
+/// for a handle that is no module. Unlike LoadStringW it sets no error.
+std::wstring_view stringResource(HINSTANCE instance, UINT id);
+/// The module that LoadString takes a string from: the first of MFC's resource chain whose
+/// string resource id has text, with that text; null when none has.
+HINSTANCE findStringResource(UINT id, std::wstring_view& text);
+
 /// The folder of the platform's own libraries; empty when it cannot be told.
 std::string platformDirectory();
 

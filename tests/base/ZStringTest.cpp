@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <clocale>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "WinApi.h"
 
@@ -254,20 +257,46 @@ TEST(ZString, CollatesInTheUsersLocale) {
     EXPECT_EQ(ZString(L"same").collate(L"same"), 0);
 }
 
-// Texts converted once for a sort compare as the texts do, across case, accents, digits, the empty
-// text and a character beyond the BMP, whether held as one element or as its pair.
-TEST(ZString, CollationTextsCompareAsTheirTexts) {
-    ZString wide(L"x");
+// Texts converted once for a sort come in the order their texts collate in, across case,
+// accents, digits, the empty text and a character beyond the BMP, whether held as one element or
+// as its pair.
+TEST(ZString, CollationTextsSortAsTheirTexts) {
+    ZString wide(L"x"), longWide(L"Werkzeugleiste ");
     wide.push_back(wchar_t(0x1F600));
-    const ZString texts[] = {L"",   L"apple", L"Apple",       L"\u00C4pfel", L"banana", L"B",
-                             L"10", L"9",     L"x\U0001F600", wide,          L"x",      L"same"};
-    for (const ZString& a : texts) {
-        for (const ZString& b : texts) {
-            int expected = a.collate(b), got = ZCollationText(a).collate(ZCollationText(b));
-            EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0))
-                << a.toUtf8() << " against " << b.toUtf8();
-        }
-    }
+    // One above 0xFFFF among the first eight of a longer text, as a vector step reads them.
+    longWide.insert(2, 1, wchar_t(0x1F600));
+    const ZString texts[] = {longWide,
+                             L"xa",
+                             L"We\U0001F600rkzeugleiste ",
+                             L"We\uF600rkzeugleiste ",
+                             L"same",
+                             L"",
+                             L"apple",
+                             L"Apple",
+                             L"\u00C4pfel",
+                             L"x",
+                             L"banana",
+                             L"10",
+                             L"9",
+                             L"x\xD83D\xDE00",
+                             wide,
+                             L"B",
+                             L"same",
+                             L"x\uF600"};
+    ZCollationTexts collation;
+    for (const ZString& text : texts) collation.add(text);
+    collation.sort();
+    std::vector<std::uint32_t> order;
+    for (std::size_t place = 0; place < collation.size(); ++place)
+        order.push_back(collation.indexAt(place));
+    ASSERT_EQ(order.size(), std::size(texts));
+    std::vector<std::uint32_t> each(order);
+    std::sort(each.begin(), each.end());
+    for (std::uint32_t i = 0; i < each.size(); ++i) ASSERT_EQ(each[i], i) << "each text once";
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = i + 1; j < order.size(); ++j)
+            EXPECT_LE(texts[order[i]].collate(texts[order[j]]), 0)
+                << texts[order[i]].toUtf8() << " before " << texts[order[j]].toUtf8();
 }
 
 TEST(ZString, LoadsOnlyStringsThatHaveText) {

@@ -1,5 +1,6 @@
 // Encryption under a failing allocator, and what the blocks it frees still hold.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -49,9 +50,9 @@ class CryptMemory : public ::testing::Test {
     }
 };
 
-ZString secretText() {
+ZString secretText(int length = 300) {
     ZString text;
-    for (int i = 0; i < 300; ++i) text.push_back(static_cast<wchar_t>(L'A' + i % 26));
+    for (int i = 0; i < length; ++i) text.push_back(static_cast<wchar_t>(L'A' + i % 26));
     return text;
 }
 
@@ -59,6 +60,27 @@ std::vector<std::uint8_t> bytesOf(const std::wstring& text, std::size_t units) {
     std::wstring prefix = text.substr(0, units);
     const auto* wide = reinterpret_cast<const std::uint8_t*>(prefix.data());
     return std::vector<std::uint8_t>(wide, wide + prefix.size() * sizeof(wchar_t));
+}
+
+// The stack below the caller's frame, where the frames of the calls it made just before lay, is
+// reached through a frame of this size.
+constexpr std::size_t kStackDepth = 64 * 1024;
+
+__attribute__((noinline)) void clearStackBelow() {
+    unsigned char below[kStackDepth];
+    explicit_bzero(below, sizeof below);
+}
+
+// Whether the stack below the caller's frame holds a secret: read through a frame that is not
+// written first.
+__attribute__((noinline)) bool stackBelowHolds(
+    const std::vector<std::vector<std::uint8_t>>& secrets) {
+    volatile unsigned char below[kStackDepth];
+    std::vector<unsigned char> copy(kStackDepth);
+    for (std::size_t i = 0; i < kStackDepth; ++i) copy[i] = below[i];
+    for (const auto& secret : secrets)
+        if (memmem(copy.data(), copy.size(), secret.data(), secret.size())) return true;
+    return false;
 }
 
 }  // namespace
@@ -106,6 +128,8 @@ TEST_F(CryptMemory, NoFreedBufferHoldsPlainTextOrKey) {
         reference::utf16le(passwordUnits.substr(0, 16)),
         bytesOf(passwordUnits, 16),
         bytesOf(earlierUnits, 16),
+        // past its first character, which emptying the text overwrites with the terminator
+        bytesOf(earlierUnits.substr(8), 16),
         [&] {
             auto key = reference::md5(reference::utf16le(passwordUnits));
             return std::vector<std::uint8_t>(key.begin(), key.end());
@@ -123,6 +147,31 @@ TEST_F(CryptMemory, NoFreedBufferHoldsPlainTextOrKey) {
     ASSERT_TRUE(encrypted && decrypted);
     EXPECT_EQ(back, plain);
     EXPECT_FALSE(watch::secretFreed()) << "a freed buffer still held a secret";
+}
+
+TEST_F(CryptMemory, NoStackBelowTheCallsHoldsPlainTextOrKey) {
+    ZCryptUtility crypt;
+    // The longest text, whose bytes fill the whole room for them.
+    const ZString plain = secretText(1000), password = L"a password long enough to be found";
+    const std::wstring plainUnits(plain), passwordUnits(password);
+    auto key = reference::md5(reference::utf16le(passwordUnits));
+    const std::vector<std::vector<std::uint8_t>> secrets = {
+        reference::utf16le(plainUnits.substr(20, 16)),
+        reference::utf16le(passwordUnits.substr(8, 16)),
+        std::vector<std::uint8_t>(key.begin(), key.end()),
+    };
+    // A first round binds the calls that the loader binds lazily, which saves the vector
+    // registers on the stack; working the secrets out left them there.
+    ZString form, back;
+    ASSERT_TRUE(crypt.encryptString(L"first", form, L"round"));
+    ASSERT_TRUE(crypt.decryptString(form, back, L"round"));
+    clearStackBelow();
+    ASSERT_FALSE(stackBelowHolds(secrets));
+    ASSERT_TRUE(crypt.encryptString(plain, form, password));
+    EXPECT_FALSE(stackBelowHolds(secrets)) << "encryptString left a secret on the stack";
+    ASSERT_TRUE(crypt.decryptString(form, back, password));
+    EXPECT_FALSE(stackBelowHolds(secrets)) << "decryptString left a secret on the stack";
+    EXPECT_EQ(back, plain);
 }
 
 TEST_F(CryptMemory, CryptoCallsReportAFailedAllocation) {

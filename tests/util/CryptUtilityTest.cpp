@@ -64,6 +64,25 @@ TEST_F(CryptUtility, KnownAnswers) {
     }
     ASSERT_TRUE(crypt.encryptString(textOf(333), out, L"long"));
     EXPECT_EQ(out, reference::encrypt(textOf(333), L"long"));
+
+    // Passwords longer than the piece of 128 units that is hashed at a time; one with a pair
+    // across the end of the first piece.
+    const std::wstring acrossPiece = std::wstring(127, L'p') + wchar_t(0xD83D) + wchar_t(0xDD11);
+    ZString acrossPieceWide(std::wstring(127, L'p'));
+    acrossPieceWide.push_back(wchar_t(0x1F511));
+    struct Password {
+        ZString given;
+        std::wstring units;
+    };
+    const Password passwords[] = {
+        {textOf(128), textOf(128)},
+        {textOf(300), textOf(300)},
+        {acrossPieceWide + textOf(200), acrossPiece + std::wstring(textOf(200))},
+    };
+    for (const Password& password : passwords) {
+        ASSERT_TRUE(crypt.encryptString(L"abc", out, password.given));
+        EXPECT_EQ(out, reference::encrypt(L"abc", password.units)) << password.units.size();
+    }
 }
 
 TEST_F(CryptUtility, RoundTripsAndLimits) {
@@ -184,8 +203,12 @@ TEST_F(CryptUtility, TheLimitsCountAnElementAboveFFFFAsTwoWhereverItLies) {
 TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
     ZCryptUtility crypt;
     const std::wstring characters = L" \t0123456789abcdefABCDEFxX+-gz\u00E9\u0130\uFF41";
-    // Each pair among written ones, alone and at the twelfth of seventeen pairs.
-    const std::size_t before = 11, after = 5;
+    // Each pair among written ones, alone and at the twelfth pair of forms whose steps of
+    // sixteen and eight pairs are read each its own way.
+    struct Around {
+        std::size_t before, after;
+    };
+    const Around arounds[] = {{11, 5}, {11, 13}};
     for (wchar_t first : characters) {
         for (wchar_t second : characters) {
             const wchar_t pair[3] = {first, second, L'\0'};
@@ -195,12 +218,15 @@ TEST_F(CryptUtility, EveryPairReadsAsScanfReadsIt) {
             ASSERT_TRUE(crypt.decryptString(pair, out, L"secret"));
             EXPECT_EQ(out, plainOf({byte}, L"secret")) << ZString(pair).toUtf8();
 
-            std::wstring form =
-                std::wstring(2 * before, L'7') + pair + std::wstring(2 * after, L'7');
-            reference::Bytes cipher(before + 1 + after, 0x77);
-            cipher[before] = byte;
-            ASSERT_TRUE(crypt.decryptString(form, out, L"secret"));
-            EXPECT_EQ(out, plainOf(cipher, L"secret")) << ZString(pair).toUtf8();
+            for (const Around& around : arounds) {
+                std::wstring form = std::wstring(2 * around.before, L'7') + pair +
+                                    std::wstring(2 * around.after, L'7');
+                reference::Bytes cipher(around.before + 1 + around.after, 0x77);
+                cipher[around.before] = byte;
+                ASSERT_TRUE(crypt.decryptString(form, out, L"secret"));
+                EXPECT_EQ(out, plainOf(cipher, L"secret"))
+                    << ZString(pair).toUtf8() << " among " << cipher.size();
+            }
         }
     }
 }
