@@ -3,6 +3,8 @@
 #include "SettingsSave.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -97,10 +99,52 @@ void followSaved(std::wstring_view nodePath) {
         settings_changes::keepFollowing(settings_tree::toZString(entry.first));
 }
 
+std::uint64_t wordAt(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint64_t rotateLeft(std::uint64_t value, int bits) {
+    return (value << bits) | (value >> (64 - bits));
+}
+
+constexpr std::uint64_t kOdd1 = 0x9E3779B185EBCA87u;
+constexpr std::uint64_t kOdd2 = 0xC2B2AE3D27D4EB4Fu;
+constexpr std::uint64_t kOdd3 = 0x165667B19E3779F9u;
+
+std::uint64_t mixIn(std::uint64_t lane, std::uint64_t word) {
+    return rotateLeft(lane + word * kOdd2, 31) * kOdd1;
+}
+
+// A file is hashed with each read and save of it: four lanes of multiply-rotate rounds, eight
+// bytes each, whose multiplications overlap, so that hashing keeps up with memory.
+std::size_t hashOf(std::string_view bytes) {
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    std::uint64_t lanes[4] = {kOdd1 + kOdd2, kOdd2, 0, 0 - kOdd1};
+    for (; end - at >= 32; at += 32) {
+        lanes[0] = mixIn(lanes[0], wordAt(at));
+        lanes[1] = mixIn(lanes[1], wordAt(at + 8));
+        lanes[2] = mixIn(lanes[2], wordAt(at + 16));
+        lanes[3] = mixIn(lanes[3], wordAt(at + 24));
+    }
+    std::uint64_t hash = bytes.size();
+    for (std::uint64_t lane : lanes) hash = (hash ^ mixIn(0, lane)) * kOdd1 + kOdd3;
+    for (; end - at >= 8; at += 8)
+        hash = rotateLeft(hash ^ mixIn(0, wordAt(at)), 27) * kOdd1 + kOdd3;
+    for (; at < end; ++at)
+        hash = rotateLeft(hash ^ (static_cast<unsigned char>(*at) * kOdd3), 11) * kOdd1;
+    // Every bit of the result depends on every bit of the last round.
+    hash = (hash ^ (hash >> 33)) * kOdd2;
+    hash = (hash ^ (hash >> 29)) * kOdd3;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
 }  // namespace
 
 Fingerprint fingerprintOf(std::string_view bytes) {
-    return {bytes.size(), std::hash<std::string_view>()(bytes)};
+    return {bytes.size(), hashOf(bytes)};
 }
 
 void remember(const std::string& fileName, const Fingerprint& read) {
