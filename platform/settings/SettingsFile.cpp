@@ -93,6 +93,7 @@ class Reader {
         handle(self, [](TreeBuilder& builder) { builder.end(); });
     }
     static void onText(void* self, const XML_Char* text, int length) {
+        if (static_cast<Reader*>(self)->m_builder.passesAsLayout(text, std::size_t(length))) return;
         handle(self,
                [=](TreeBuilder& builder) { builder.text(text, static_cast<std::size_t>(length)); });
     }

@@ -241,8 +241,9 @@ void Values::clear() noexcept {
 
 std::size_t Values::beginValue() {
     std::size_t begin = m_size;
-    const char16_t length[kLengthUnits] = {};
-    append(length, kLengthUnits);
+    reserveMore(kLengthUnits);
+    putLength(data(), begin, 0);
+    m_size += kLengthUnits;
     return begin;
 }
 

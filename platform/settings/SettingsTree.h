@@ -120,6 +120,14 @@ class Values {
     /// beginValue's result) becomes the value.
     std::size_t beginValue();
     void append(const char16_t* units, std::size_t count);
+    /// Appends at most count units written in place: write gets where they go and returns their
+    /// end, so that text decoded into the block is not copied once more.
+    template <typename Write>
+    void appendWritten(std::size_t count, Write write) {
+        reserveMore(count);
+        char16_t* from = data() + m_size;
+        m_size += static_cast<std::uint32_t>(write(from) - from);
+    }
     /// Room for count more units, so that appending them allocates no more.
     void reserveMore(std::size_t count);
     /// Room for a new last value of count units with its length, when that stays within
