@@ -128,7 +128,7 @@ bool forEachHexUnit(const char* hex, std::size_t length, Put put) {
     return true;
 }
 
-const std::string kHexForm = " must be hex digits, four per code unit";
+constexpr char kHexForm[] = " must be hex digits, four per code unit";
 const char kDotted[] = "a name must not contain a dot";
 
 }  // namespace
@@ -142,6 +142,11 @@ void TreeBuilder::refuse(const char* message) {
     if (m_refusal.empty()) m_refusal = message;
 }
 
+// Made here, so that the handlers that refuse build no message text in their own frames.
+void TreeBuilder::refuseNaming(const char* before, const char* name, const char* after) {
+    refuse(std::string(before) + name + after);
+}
+
 void TreeBuilder::start(const char* name, const char** attributes) {
     if (refused()) return;
     if (m_inside == Inside::Nodes) {
@@ -152,11 +157,11 @@ void TreeBuilder::start(const char* name, const char** attributes) {
         if (is(name, kValue)) return startValue(Inside::Value, attributes);
         if (is(name, kValue16)) return startValue(Inside::Value16, attributes);
     }
-    refuse(std::string("unexpected element <") + name + ">");
+    refuseNaming("unexpected element <", name, ">");
 }
 
 void TreeBuilder::startRoot(const char* name, const char** attributes) {
-    if (!is(name, kRoot)) return refuse(std::string("root element must be <") + kRoot + ">");
+    if (!is(name, kRoot)) return refuseNaming("root element must be <", kRoot, ">");
     if (!noAttributes(attributes)) return;
     m_seenRoot = true;
     m_nodes.push_back(&m_root);
@@ -164,7 +169,7 @@ void TreeBuilder::startRoot(const char* name, const char** attributes) {
 
 bool TreeBuilder::noAttributes(const char** attributes) {
     if (attributes[0] == nullptr) return true;
-    refuse(std::string("unexpected attribute ") + attributes[0]);
+    refuseNaming("unexpected attribute ", attributes[0]);
     return false;
 }
 
@@ -206,28 +211,30 @@ void TreeBuilder::takeName16(const char* hex) {
     std::size_t length = std::strlen(hex);
     char16_t* to = length % 4 == 0 ? nameRoom(length / 4) : nullptr;
     if (!forEachHexUnit(hex, length, [&to](char16_t unit) { *to++ = unit; }))
-        return refuse(kName16 + kHexForm);
+        return refuseNaming(kName16, kHexForm);
     m_nameSize = length / 4;
     if (name().find(u'.') != settings_tree::UnitsView::npos) refuse(kDotted);
 }
 
 bool TreeBuilder::checkName(bool seen, const char* what) {
     if (refused()) return false;
+    if (seen && m_nameSize != 0) return true;
     if (!seen)
-        refuse(std::string(what) + " without a name");
-    else if (m_nameSize == 0)
+        refuseNaming("", what, " without a name");
+    else
         refuse("empty name");
-    return !refused();
+    return false;
 }
 
 void TreeBuilder::startNode(const char** attributes) {
     bool seen = false;
     for (int i = 0; attributes[i] && !refused(); i += 2)
         if (!nameAttribute(attributes[i], attributes[i + 1], seen))
-            refuse(std::string("unexpected attribute ") + attributes[i]);
+            refuseNaming("unexpected attribute ", attributes[i]);
     if (!checkName(seen, kNode)) return;
     if (m_nodes.size() > settings_tree::kMaxDepth)
-        return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
+        return refuseNaming("nested deeper than ", std::to_string(settings_tree::kMaxDepth).c_str(),
+                            " nodes");
     std::unique_ptr<Node>& child = settings_tree::entryOf(m_nodes.back()->nodes, name());
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
@@ -237,16 +244,15 @@ void TreeBuilder::startSetting(const char** attributes) {
     bool seen = false;
     const char* type = nullptr;
     for (int i = 0; attributes[i] && !refused(); i += 2) {
-        if (nameAttribute(attributes[i], attributes[i + 1], seen)) continue;
         if (is(attributes[i], "type"))
             type = attributes[i + 1];
-        else
-            refuse(std::string("unexpected attribute ") + attributes[i]);
+        else if (!nameAttribute(attributes[i], attributes[i + 1], seen))
+            refuseNaming("unexpected attribute ", attributes[i]);
     }
     if (!checkName(seen, kSetting)) return;
     if (!type) return refuse("setting without a type");
     bool isUInt = is(type, "DS_UINT");
-    if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
+    if (!isUInt && !is(type, "DS_STRING")) return refuseNaming("unknown type ", type);
     Setting& setting = settings_tree::entryOf(m_nodes.back()->settings, name());
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
@@ -300,7 +306,7 @@ void TreeBuilder::endValue16() {
     m_hexUnits.clear();
     if (!forEachHexUnit(m_hex.data(), m_hex.size(),
                         [this](char16_t unit) { m_hexUnits.push_back(unit); }))
-        return refuse(kValue16 + kHexForm);
+        return refuseNaming(kValue16, kHexForm);
     beginValue(m_hexUnits.size());
     m_setting->values.append(m_hexUnits.data(), m_hexUnits.size());
     endValue();

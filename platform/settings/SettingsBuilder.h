@@ -61,6 +61,7 @@ class TreeBuilder {
         return true;
     }
     void textBeyondLayout(const char* data, std::size_t length);
+    [[gnu::cold]] void refuseNaming(const char* before, const char* name, const char* after = "");
 
     void startRoot(const char* name, const char** attributes);
     void startNode(const char** attributes);
