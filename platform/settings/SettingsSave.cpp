@@ -113,32 +113,29 @@ constexpr std::uint64_t kOdd1 = 0x9E3779B185EBCA87u;
 constexpr std::uint64_t kOdd2 = 0xC2B2AE3D27D4EB4Fu;
 constexpr std::uint64_t kOdd3 = 0x165667B19E3779F9u;
 
-std::uint64_t mixIn(std::uint64_t lane, std::uint64_t word) {
-    return rotateLeft(lane + word * kOdd2, 31) * kOdd1;
+// The 128-bit product of a and b folded to 64 bits, so that each bit of the result depends on
+// most bits of both.
+std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+    unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// A file is hashed with each read and save of it: four lanes of multiply-rotate rounds, eight
-// bytes each, whose multiplications overlap, so that hashing keeps up with memory.
+// A file is hashed with each read and save of it: two lanes that each take sixteen bytes with one
+// multiplication, so that hashing keeps up with memory. (A word equal to a lane's constant would
+// blank that lane's past; text holds no such word.)
 std::size_t hashOf(std::string_view bytes) {
     const char* at = bytes.data();
     const char* end = at + bytes.size();
-    std::uint64_t lanes[4] = {kOdd1 + kOdd2, kOdd2, 0, 0 - kOdd1};
+    std::uint64_t lanes[2] = {kOdd1, kOdd2};
     for (; end - at >= 32; at += 32) {
-        lanes[0] = mixIn(lanes[0], wordAt(at));
-        lanes[1] = mixIn(lanes[1], wordAt(at + 8));
-        lanes[2] = mixIn(lanes[2], wordAt(at + 16));
-        lanes[3] = mixIn(lanes[3], wordAt(at + 24));
+        lanes[0] = foldedProduct(wordAt(at) ^ kOdd1, wordAt(at + 8) ^ lanes[0]);
+        lanes[1] = foldedProduct(wordAt(at + 16) ^ kOdd2, wordAt(at + 24) ^ lanes[1]);
     }
-    std::uint64_t hash = bytes.size();
-    for (std::uint64_t lane : lanes) hash = (hash ^ mixIn(0, lane)) * kOdd1 + kOdd3;
-    for (; end - at >= 8; at += 8)
-        hash = rotateLeft(hash ^ mixIn(0, wordAt(at)), 27) * kOdd1 + kOdd3;
+    std::uint64_t hash = foldedProduct(lanes[0] ^ kOdd3, lanes[1] ^ bytes.size());
+    for (; end - at >= 8; at += 8) hash = foldedProduct(hash ^ kOdd1, wordAt(at) ^ kOdd2);
     for (; at < end; ++at)
         hash = rotateLeft(hash ^ (static_cast<unsigned char>(*at) * kOdd3), 11) * kOdd1;
-    // Every bit of the result depends on every bit of the last round.
-    hash = (hash ^ (hash >> 33)) * kOdd2;
-    hash = (hash ^ (hash >> 29)) * kOdd3;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    return static_cast<std::size_t>(foldedProduct(hash ^ kOdd2, hash ^ kOdd3));
 }
 
 }  // namespace
