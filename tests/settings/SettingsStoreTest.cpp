@@ -226,6 +226,22 @@ TEST_F(SettingsStore, NamesOnEitherSideOfTheirInlineRoomAreKeptWhole) {
     for (const ZString& name : names) EXPECT_TRUE(settingsOf(L"USER." + name).empty());
 }
 
+// Names are compared four code units at a time: each pair here differs in one unit, at each place
+// of such a word and of the last four, where comparing bytes would order the pair the other way.
+TEST_F(SettingsStore, NamesAreListedInCodeUnitOrderWhereverTheyDiffer) {
+    for (std::size_t length : {1u, 4u, 6u, 9u}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            reset();
+            std::wstring low(length, L'n'), high = low;
+            low[at] = L'\u00FF';
+            high[at] = L'\u0100';
+            addString(L"USER." + high, {L"1"});
+            addString(L"USER." + low, {L"1"});
+            EXPECT_EQ(settingsOf(L"USER"), (Names{low, high})) << length << " " << at;
+        }
+    }
+}
+
 TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {
     addString(L"N.s", {L"1"});
     ZSettings::addUIntSetting(L"N.u", DS_UINT, nullptr, ZSettings::noCreation);
