@@ -36,8 +36,8 @@ class TreeBuilder {
     bool take(settings_tree::Node& tree);
 
   private:
-    // Where the parser stands: in the root or a node, in a setting, or in one of its values.
-    // Settings and values do not nest, so only the nodes need a stack.
+    // Where the parser stands: in the root or a node, in a setting, or in one of its values (the
+    // places outside values first). Settings and values do not nest: only nodes need a stack.
     enum class Inside { Nodes, Setting, Value, Value16 };
 
     // A line's end comes alone, and indentation in runs of blanks, taken eight at a time, the
