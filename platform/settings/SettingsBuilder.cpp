@@ -1,6 +1,7 @@
 // Builds the store's tree from the parser's events and holds files to the format's rules.
 #include "SettingsBuilder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -16,7 +17,6 @@ namespace settings_file {
 
 using settings_tree::Node;
 using settings_tree::Setting;
-using settings_tree::Units;
 
 namespace {
 
@@ -29,10 +29,15 @@ constexpr char kValue[] = "value";
 constexpr char kValue16[] = "value16";
 constexpr char kName16[] = "name16";
 
-// Element and attribute names are short and compared several times each: no library call.
-bool is(const char* text, const char* expected) {
-    while (*expected && *text == *expected) ++text, ++expected;
-    return *text == *expected;
+// Element and attribute names are short and compared several times each: a comparison with a
+// fixed name is a compare per character, up to the first that differs (so never past the end of
+// text).
+template <std::size_t N>
+bool is(const char* text, const char (&expected)[N]) {
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (text[i] != expected[i]) return false;
+    return text[N - 1] == '\0';
 }
 
 std::uint64_t eightBytes(const void* p) {
@@ -41,14 +46,14 @@ std::uint64_t eightBytes(const void* p) {
     return word;
 }
 
-// Indentation comes in long runs of blanks, taken eight at a time.
-bool onlyXmlSpace(const char* data, std::size_t length) {
-    constexpr std::uint64_t kBlanks = 0x2020202020202020u;
-    std::size_t i = 0;
-    while (i + 8 <= length && eightBytes(data + i) == kBlanks) i += 8;
-    for (; i < length; ++i)
-        if (data[i] != ' ' && data[i] != '\n' && data[i] != '\t' && data[i] != '\r') return false;
-    return true;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+
+// Whether eight ASCII bytes hold a dot: only a dot's byte of word ^ dots is zero, and taking one
+// from each byte borrows into a high bit first at a zero byte.
+bool hasDot(std::uint64_t word) {
+    std::uint64_t x = word ^ (kOnes * '.');
+    return ((x - kOnes) & ~x & kHighBits) != 0;
 }
 
 // Eight ASCII bytes as eight code units.
@@ -61,15 +66,35 @@ void widenEight(const unsigned char* from, char16_t* to) {
 #endif
 }
 
-// Writes UTF-8 text as UTF-16 code units from to, at most one per byte, and returns their end.
-// The parser has checked the text; a broken sequence would still become U+FFFD.
+// Writes UTF-8 text as UTF-16 code units from to, at most one per byte, and returns their end;
+// a name (kName) gives null at a dot instead, found in the same pass. The parser has checked the
+// text; a broken sequence would still become U+FFFD.
+template <bool kName>
 char16_t* decodeUtf8(const char* data, std::size_t length, char16_t* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = p + length;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     while (p < end) {
-        for (; end - p >= 8 && !(eightBytes(p) & kHighBits); p += 8, to += 8) widenEight(p, to);
-        for (; p < end && *p < 0x80; ++p) *to++ = *p;
+        for (; end - p >= 8; p += 8, to += 8) {
+            std::uint64_t word = eightBytes(p);
+            if (word & kHighBits) break;
+            if (kName && hasDot(word)) return nullptr;
+            widenEight(p, to);
+        }
+        // An ASCII end shorter than a word: the text's last eight bytes, of which those before p
+        // are ASCII too and so are the units just written, one each.
+        std::size_t rest = static_cast<std::size_t>(end - p);
+        if (rest > 0 && rest < 8 && length >= 8) {
+            std::uint64_t last = eightBytes(end - 8);
+            if (!(last & kHighBits) && !(kName && hasDot(last))) {
+                widenEight(end - 8, to - (8 - rest));
+                return to + rest;
+            }
+        }
+        for (; p < end && *p < 0x80; ++p) {
+            // A dot is one byte in UTF-8 and never part of another character.
+            if (kName && *p == '.') return nullptr;
+            *to++ = *p;
+        }
         if (p == end) break;
         std::size_t at = 0;
         char32_t cp = 0;
@@ -87,47 +112,9 @@ char16_t* decodeUtf8(const char* data, std::size_t length, char16_t* to) {
     return to;
 }
 
-// How much of a text to decode next: at most limit bytes, ending before a character, not in it.
-std::size_t sliceOf(const char* data, std::size_t length, std::size_t limit) {
-    if (length <= limit) return length;
-    std::size_t slice = limit;
-    auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-    for (int back = 0; back < 3 && continues(data[slice]); ++back) --slice;
-    return continues(data[slice]) ? limit : slice;
-}
-
-// Gives UTF-8 text as UTF-16 code units to add, slice by slice. Each slice is decoded once into a
-// buffer on the stack and given whole, so that the output grows once per slice and never fills
-// room it overwrites.
-constexpr std::size_t kSlice = 256;
-
-template <typename Add>
-void decodeUtf8Slices(const char* data, std::size_t length, Add add) {
-    char16_t units[kSlice];
-    while (length > 0) {
-        std::size_t slice = sliceOf(data, length, kSlice);
-        add(units, static_cast<std::size_t>(decodeUtf8(data, slice, units) - units));
-        data += slice;
-        length -= slice;
-    }
-}
-
-// The output takes at most one unit per byte: a long text reserves that room once.
-void appendUtf8(Units& out, const char* data, std::size_t length) {
-    if (length > kSlice) out.reserve(out.size() + length);
-    decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
-        out.append(units, count);
-    });
-}
-
-void appendUtf8(settings_tree::Values& out, const char* data, std::size_t length) {
-    out.reserveMore(length);
-    decodeUtf8Slices(data, length, [&out](const char16_t* units, std::size_t count) {
-        out.append(units, count);
-    });
-}
-
-bool appendHex(Units& out, const char* hex, std::size_t length) {
+// Gives each code unit of hex digits, four per unit, to put; false when they are not that.
+template <typename Put>
+bool forEachHexUnit(const char* hex, std::size_t length, Put put) {
     if (length % 4 != 0) return false;
     for (std::size_t i = 0; i < length; i += 4) {
         unsigned unit = 0;
@@ -136,12 +123,12 @@ bool appendHex(Units& out, const char* hex, std::size_t length) {
             if (digit < 0) return false;
             unit = unit * 16 + static_cast<unsigned>(digit);
         }
-        out.push_back(static_cast<char16_t>(unit));
+        put(static_cast<char16_t>(unit));
     }
     return true;
 }
 
-const std::string kHexForm = " must be hex digits, four per code unit";
+constexpr char kHexForm[] = " must be hex digits, four per code unit";
 const char kDotted[] = "a name must not contain a dot";
 
 }  // namespace
@@ -150,38 +137,43 @@ void TreeBuilder::refuse(const std::string& message) {
     if (m_refusal.empty()) m_refusal = message;
 }
 
+// Most refusals are fixed texts: no string is made for them where they are refused.
+void TreeBuilder::refuse(const char* message) {
+    if (m_refusal.empty()) m_refusal = message;
+}
+
+// Made here, so that the handlers that refuse build no message text in their own frames.
+void TreeBuilder::refuseNaming(const char* before, const char* name, const char* after) {
+    refuse(std::string(before) + name + after);
+}
+
 void TreeBuilder::start(const char* name, const char** attributes) {
     if (refused()) return;
-    if (m_open.empty()) return startRoot(name, attributes);
-    Element parent = m_open.back();
-    bool inNode = parent == Element::Settings || parent == Element::Node;
-    if (inNode && is(name, kNode))
-        startNode(attributes);
-    else if (inNode && is(name, kSetting))
-        startSetting(attributes);
-    else if (parent == Element::Setting && is(name, kValue))
-        startValue(Element::Value, attributes);
-    else if (parent == Element::Setting && is(name, kValue16))
-        startValue(Element::Value16, attributes);
-    else
-        refuse(std::string("unexpected element <") + name + ">");
+    if (m_inside == Inside::Nodes) {
+        if (m_nodes.empty()) return startRoot(name, attributes);
+        if (is(name, kNode)) return startNode(attributes);
+        if (is(name, kSetting)) return startSetting(attributes);
+    } else if (m_inside == Inside::Setting) {
+        if (is(name, kValue)) return startValue(Inside::Value, attributes);
+        if (is(name, kValue16)) return startValue(Inside::Value16, attributes);
+    }
+    refuseNaming("unexpected element <", name, ">");
 }
 
 void TreeBuilder::startRoot(const char* name, const char** attributes) {
-    if (!is(name, kRoot)) return refuse(std::string("root element must be <") + kRoot + ">");
+    if (!is(name, kRoot)) return refuseNaming("root element must be <", kRoot, ">");
     if (!noAttributes(attributes)) return;
     m_seenRoot = true;
     m_nodes.push_back(&m_root);
-    m_open.push_back(Element::Settings);
 }
 
 bool TreeBuilder::noAttributes(const char** attributes) {
     if (attributes[0] == nullptr) return true;
-    refuse(std::string("unexpected attribute ") + attributes[0]);
+    refuseNaming("unexpected attribute ", attributes[0]);
     return false;
 }
 
-// Takes the name or name16 attribute into m_name; false for any other attribute.
+// Takes the name or name16 attribute as the name; false for any other attribute.
 bool TreeBuilder::nameAttribute(const char* attribute, const char* value, bool& seen) {
     bool plain = is(attribute, "name");
     if (!plain && !is(attribute, kName16)) return false;
@@ -190,76 +182,91 @@ bool TreeBuilder::nameAttribute(const char* attribute, const char* value, bool& 
         return true;
     }
     seen = true;
-    m_name.clear();
-    std::size_t length = std::strlen(value);
-    if (plain) {
-        // A dot is one byte in UTF-8 and never part of another character.
-        if (std::memchr(value, '.', length))
-            refuse(kDotted);
-        else
-            appendUtf8(m_name, value, length);
-    } else if (!appendHex(m_name, value, length)) {
-        refuse(kName16 + kHexForm);
-    } else if (m_name.find(u'.') != Units::npos) {
-        refuse(kDotted);
-    }
+    if (plain)
+        takeName(value);
+    else
+        takeName16(value);
     return true;
+}
+
+// Room for a name of at most units code units; what it held before is gone.
+char16_t* TreeBuilder::nameRoom(std::size_t units) {
+    constexpr std::size_t kLeast = 64;
+    if (!m_nameUnits || units > m_nameRoom) {
+        m_nameUnits.reset();
+        m_nameRoom = std::max(units, kLeast);
+        m_nameUnits.reset(new char16_t[m_nameRoom]);
+    }
+    return m_nameUnits.get();
+}
+
+void TreeBuilder::takeName(const char* value) {
+    std::size_t length = std::strlen(value);
+    char16_t* end = decodeUtf8<true>(value, length, nameRoom(length));
+    if (!end) return refuse(kDotted);
+    m_nameSize = static_cast<std::size_t>(end - m_nameUnits.get());
+}
+
+void TreeBuilder::takeName16(const char* hex) {
+    std::size_t length = std::strlen(hex);
+    char16_t* to = length % 4 == 0 ? nameRoom(length / 4) : nullptr;
+    if (!forEachHexUnit(hex, length, [&to](char16_t unit) { *to++ = unit; }))
+        return refuseNaming(kName16, kHexForm);
+    m_nameSize = length / 4;
+    if (name().find(u'.') != settings_tree::UnitsView::npos) refuse(kDotted);
 }
 
 bool TreeBuilder::checkName(bool seen, const char* what) {
     if (refused()) return false;
+    if (seen && m_nameSize != 0) return true;
     if (!seen)
-        refuse(std::string(what) + " without a name");
-    else if (m_name.empty())
+        refuseNaming("", what, " without a name");
+    else
         refuse("empty name");
-    return !refused();
+    return false;
 }
 
 void TreeBuilder::startNode(const char** attributes) {
     bool seen = false;
     for (int i = 0; attributes[i] && !refused(); i += 2)
         if (!nameAttribute(attributes[i], attributes[i + 1], seen))
-            refuse(std::string("unexpected attribute ") + attributes[i]);
+            refuseNaming("unexpected attribute ", attributes[i]);
     if (!checkName(seen, kNode)) return;
-    // m_nodes holds the root, which is on no path, and the open nodes.
     if (m_nodes.size() > settings_tree::kMaxDepth)
-        return refuse("nested deeper than " + std::to_string(settings_tree::kMaxDepth) + " nodes");
-    std::unique_ptr<Node>& child =
-        settings_tree::entryOf(m_nodes.back()->nodes, settings_tree::UnitsView(m_name));
+        return refuseNaming("nested deeper than ", std::to_string(settings_tree::kMaxDepth).c_str(),
+                            " nodes");
+    std::unique_ptr<Node>& child = settings_tree::entryOf(m_nodes.back()->nodes, name());
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
-    if (m_places) m_places->node(m_nodes.size() - 1, m_name);
-    m_open.push_back(Element::Node);
+    if (m_places) m_places->node(m_nodes.size() - 1, name());
 }
 
 void TreeBuilder::startSetting(const char** attributes) {
     bool seen = false;
     const char* type = nullptr;
     for (int i = 0; attributes[i] && !refused(); i += 2) {
-        if (nameAttribute(attributes[i], attributes[i + 1], seen)) continue;
         if (is(attributes[i], "type"))
             type = attributes[i + 1];
-        else
-            refuse(std::string("unexpected attribute ") + attributes[i]);
+        else if (!nameAttribute(attributes[i], attributes[i + 1], seen))
+            refuseNaming("unexpected attribute ", attributes[i]);
     }
     if (!checkName(seen, kSetting)) return;
     if (!type) return refuse("setting without a type");
     bool isUInt = is(type, "DS_UINT");
-    if (!isUInt && !is(type, "DS_STRING")) return refuse(std::string("unknown type ") + type);
-    Setting& setting =
-        settings_tree::entryOf(m_nodes.back()->settings, settings_tree::UnitsView(m_name));
+    if (!isUInt && !is(type, "DS_STRING")) return refuseNaming("unknown type ", type);
+    Setting& setting = settings_tree::entryOf(m_nodes.back()->settings, name());
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;
-    if (m_places) m_places->setting(m_nodes.size() - 1, m_name);
-    m_open.push_back(Element::Setting);
+    if (m_places) m_places->setting(m_nodes.size() - 1, name());
+    m_inside = Inside::Setting;
 }
 
-void TreeBuilder::startValue(Element kind, const char** attributes) {
+void TreeBuilder::startValue(Inside kind, const char** attributes) {
     if (!noAttributes(attributes)) return;
     m_valueBegun = false;
-    if (kind == Element::Value16) m_hex.clear();
-    m_open.push_back(kind);
+    if (kind == Inside::Value16) m_hex.clear();
+    m_inside = kind;
 }
 
 // A value begins with its first text, so that its room comes in one allocation with its length.
@@ -272,12 +279,21 @@ void TreeBuilder::beginValue(std::size_t units) {
 
 void TreeBuilder::end() {
     if (refused()) return;
-    Element closing = m_open.back();
-    m_open.pop_back();
-    if (closing == Element::Node || closing == Element::Settings) m_nodes.pop_back();
-    if (closing == Element::Setting) m_setting->values.compact();
-    if (closing == Element::Value) endValue();
-    if (closing == Element::Value16) endValue16();
+    switch (m_inside) {
+        case Inside::Nodes:
+            m_nodes.pop_back();
+            return;
+        case Inside::Setting:
+            m_setting->values.compact();
+            m_inside = Inside::Nodes;
+            return;
+        case Inside::Value:
+            m_inside = Inside::Setting;
+            return endValue();
+        case Inside::Value16:
+            m_inside = Inside::Setting;
+            return endValue16();
+    }
 }
 
 void TreeBuilder::endValue() {
@@ -290,7 +306,9 @@ void TreeBuilder::endValue() {
 
 void TreeBuilder::endValue16() {
     m_hexUnits.clear();
-    if (!appendHex(m_hexUnits, m_hex.data(), m_hex.size())) return refuse(kValue16 + kHexForm);
+    if (!forEachHexUnit(m_hex.data(), m_hex.size(),
+                        [this](char16_t unit) { m_hexUnits.push_back(unit); }))
+        return refuseNaming(kValue16, kHexForm);
     beginValue(m_hexUnits.size());
     m_setting->values.append(m_hexUnits.data(), m_hexUnits.size());
     endValue();
@@ -301,18 +319,18 @@ void TreeBuilder::appendValueText(const char* data, std::size_t length) {
     settings_tree::Values& values = m_setting->values;
     if (values.unitCount() - m_valueBegin + length > settings_tree::kMaxValueUnits)
         return refuse("value too long");
-    appendUtf8(values, data, length);
+    values.appendWritten(
+        length, [data, length](char16_t* to) { return decodeUtf8<false>(data, length, to); });
 }
 
-void TreeBuilder::text(const char* data, std::size_t length) {
-    if (refused()) return;
-    Element inside = m_open.empty() ? Element::Settings : m_open.back();
-    if (inside == Element::Value) return appendValueText(data, length);
-    if (inside == Element::Value16) {
-        m_hex.append(data, length);
-        return;
+void TreeBuilder::textBeyondLayout(const char* data, std::size_t length) {
+    if (m_inside == Inside::Value) {
+        if (!refused()) appendValueText(data, length);
+    } else if (m_inside == Inside::Value16) {
+        if (!refused()) m_hex.append(data, length);
+    } else {
+        refuse("text outside a value");
     }
-    if (!onlyXmlSpace(data, length)) refuse("text outside a value");
 }
 
 bool TreeBuilder::take(Node& tree) {

@@ -127,7 +127,14 @@ class Reader {
     static void onEnd(void* self, const XML_Char*) {
         handle(self, [](TreeBuilder& builder) { builder.end(); });
     }
+    // Indentation, most of the text, passes before the checks around the other events, with no
+    // frame to set up for them.
     static void onText(void* self, const XML_Char* text, int length) {
+        auto* reader = static_cast<Reader*>(self);
+        if (!reader->m_builder.passesAsLayout(text, std::size_t(length)))
+            onOtherText(self, text, length);
+    }
+    [[gnu::noinline]] static void onOtherText(void* self, const XML_Char* text, int length) {
         handle(self,
                [=](TreeBuilder& builder) { builder.text(text, static_cast<std::size_t>(length)); });
     }

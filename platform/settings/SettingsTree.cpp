@@ -144,10 +144,6 @@ Values& Values::operator=(Values&& other) noexcept {
     return *this;
 }
 
-std::size_t Values::capacity() const {
-    return m_block ? (std::size_t(m_block[0]) << 16) | m_block[1] : 0;
-}
-
 void Values::reallocate(std::size_t capacity) {
     auto* block = new char16_t[kHeaderUnits + capacity];
     block[0] = static_cast<char16_t>(capacity >> 16);
@@ -165,7 +161,7 @@ void Values::reserve(std::size_t total) {
     reallocate(std::max(total, std::min(kMaxValueUnits, room + room / 2)));
 }
 
-void Values::reserveMore(std::size_t count) {
+void Values::growBy(std::size_t count) {
     checkLength(count);
     reserve(m_size + count);
 }
@@ -239,23 +235,12 @@ void Values::clear() noexcept {
     m_size = m_count = m_cursorIndex = m_cursorOffset = 0;
 }
 
-std::size_t Values::beginValue() {
-    std::size_t begin = m_size;
-    const char16_t length[kLengthUnits] = {};
-    append(length, kLengthUnits);
-    return begin;
-}
-
 UnitsView Values::endValue(std::size_t begin) {
     // A value appended: the others keep their places.
     if (m_count != kUncounted) ++m_count;
     std::size_t length = m_size - begin - kLengthUnits;
     putLength(data(), begin, length);
     return units().substr(begin + kLengthUnits, length);
-}
-
-void Values::compact() {
-    if (capacity() > m_size + m_size / 4 + 8) reallocate(m_size);
 }
 
 namespace {

@@ -118,10 +118,26 @@ class Values {
 
     /// Writing a new last value in place: what is appended between beginValue and endValue (given
     /// beginValue's result) becomes the value.
-    std::size_t beginValue();
+    std::size_t beginValue() {
+        reserveMore(kLengthUnits);
+        char16_t* length = data() + m_size;
+        length[0] = length[1] = 0;
+        m_size += kLengthUnits;
+        return m_size - kLengthUnits;
+    }
     void append(const char16_t* units, std::size_t count);
+    /// Appends at most count units written in place: write gets where they go and returns their
+    /// end, so that text decoded into the block is not copied once more.
+    template <typename Write>
+    void appendWritten(std::size_t count, Write write) {
+        reserveMore(count);
+        char16_t* from = data() + m_size;
+        m_size += static_cast<std::uint32_t>(write(from) - from);
+    }
     /// Room for count more units, so that appending them allocates no more.
-    void reserveMore(std::size_t count);
+    void reserveMore(std::size_t count) {
+        if (count > capacity() - m_size) growBy(count);
+    }
     /// Room for a new last value of count units with its length, when that stays within
     /// kMaxValueUnits (else nothing: the writing refuses the value).
     void reserveValue(std::size_t count);
@@ -130,7 +146,9 @@ class Values {
     /// The value written must not be longer than kMaxValueUnits.
     UnitsView endValue(std::size_t begin);
     /// Gives back room left by values written in pieces.
-    void compact();
+    void compact() {
+        if (capacity() > m_size + m_size / 4 + 8) reallocate(m_size);
+    }
 
   private:
     static constexpr std::size_t kLengthUnits = 2;
@@ -139,7 +157,11 @@ class Values {
 
     UnitsView units() const { return UnitsView(data(), m_size); }
     char16_t* data() const { return m_block ? m_block + kHeaderUnits : nullptr; }
-    std::size_t capacity() const;
+    std::size_t capacity() const {
+        return m_block ? (std::size_t(m_block[0]) << 16) | m_block[1] : 0;
+    }
+    // reserveMore past the room of the block.
+    void growBy(std::size_t count);
     // A block of exactly capacity units holding the units so far.
     void reallocate(std::size_t capacity);
     void reserve(std::size_t total);

@@ -320,6 +320,26 @@ TEST_F(SettingsSave, ASettingBothProcessesChangedTakesTheLaterSaveOrIsRefused) {
     }
 }
 
+// Another program's change that keeps the file's size is noticed at whichever byte it is: each
+// change here leaves no valid settings file, which a save that noticed it does not replace. The
+// file's 82 bytes reach the hash's blocks, its words and its last bytes.
+TEST_F(SettingsSave, AChangeThatKeepsTheSizeIsNoticedAtEveryByte) {
+    const std::string original =
+        "<settings><setting name=\"s\" type=\"DS_STRING\"><value>v</value></setting></settings>";
+    const std::string file = dir.file("user.xml");
+    for (std::size_t at = 0; at < original.size(); ++at) {
+        reset();
+        dir.write("user.xml", original);
+        ZSettings::readSettings(ZString::fromUtf8(file), ZSettings::createMissing, ZString());
+        std::string changed = original;
+        changed[at] = changed[at] == '<' ? '&' : '<';
+        dir.write("user.xml", changed);
+        addString(L"mine", {L"1"});
+        EXPECT_NE(refusal(file).find("not a valid settings file"), std::string::npos) << at;
+        EXPECT_EQ(TempDir::read(file), changed) << at;
+    }
+}
+
 // The descriptors open in this process.
 std::size_t openDescriptors() {
     return static_cast<std::size_t>(

@@ -195,11 +195,11 @@ TEST_F(SettingsStore, ManyValuesReadInAnyOrderAfterAnyChange) {
 }
 
 // Short names are kept in place and long ones apart: names on either side of that room (ten units),
-// of ASCII, of other characters and with a surrogate pair across it, are found, listed in
-// code-unit order, saved and read back alike.
+// longer than the reader's first room for a name (64 units), of ASCII, of other characters and
+// with a surrogate pair across it, are found, listed in code-unit order, saved and read back alike.
 TEST_F(SettingsStore, NamesOnEitherSideOfTheirInlineRoomAreKeptWhole) {
     std::vector<ZString> names;
-    for (std::size_t length : {1u, 9u, 10u, 11u, 12u, 40u}) {
+    for (std::size_t length : {1u, 9u, 10u, 11u, 12u, 40u, 100u}) {
         names.push_back(ZString(std::wstring(length, L'n')));
         names.push_back(ZString(std::wstring(length - 1, L'n') + L"\u00E9"));
     }
@@ -227,6 +227,22 @@ TEST_F(SettingsStore, NamesOnEitherSideOfTheirInlineRoomAreKeptWhole) {
     for (const ZString& name : names)
         EXPECT_TRUE(ZSettings::deleteSetting(L"USER." + name + L"." + name));
     for (const ZString& name : names) EXPECT_TRUE(settingsOf(L"USER." + name).empty());
+}
+
+// Names are compared four code units at a time: each pair here differs in one unit, at each place
+// of such a word and of the last four, where comparing bytes would order the pair the other way.
+TEST_F(SettingsStore, NamesAreListedInCodeUnitOrderWhereverTheyDiffer) {
+    for (std::size_t length : {1u, 4u, 6u, 9u}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            reset();
+            std::wstring low(length, L'n'), high = low;
+            low[at] = L'\u00FF';
+            high[at] = L'\u0100';
+            addString(L"USER." + high, {L"1"});
+            addString(L"USER." + low, {L"1"});
+            EXPECT_EQ(settingsOf(L"USER"), (Names{low, high})) << length << " " << at;
+        }
+    }
 }
 
 TEST_F(SettingsStore, MisuseThrowsWithAClearMessage) {
