@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Markup.h"
+
 extern char** environ;
 
 namespace serve {
@@ -26,24 +28,7 @@ void tell(const std::string& sentence) {
 // The URL holds only the address and a hexadecimal token, but it goes into HTML as text anyway.
 std::string escapedForHtml(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    for (char c : text) markup::appendEscaped(out, c, true);
     return out;
 }
 
