@@ -72,10 +72,13 @@ function texts(selector) { return page.locator(selector).allTextContents(); }
 
 async function selectTab(name) { await page.getByRole('tab', {name}).click(); }
 
-// Runs an edit through the page and waits for the server's answer to it.
+// Runs an edit through the page; gives the server's answer once the page has drawn it.
 async function edited(path, action) {
+    const answered = Number((await page.getAttribute('body', 'data-answered')) ?? 0);
     const answer = page.waitForResponse((response) => response.url().endsWith(path));
     await action();
+    await page.waitForFunction(
+        (before) => Number(document.body.dataset.answered) > before, answered);
     return answer;
 }
 

@@ -14,6 +14,7 @@ let selectedCategoryId = null;
 // A poll that started before an edit must not draw what it fetched after the edit.
 let epoch = 0;
 let editing = false;
+let answered = 0;
 let polling = false;
 
 function byId(id) { return document.getElementById(id); }
@@ -21,21 +22,28 @@ function byId(id) { return document.getElementById(id); }
 function el(tag, props = {}, ...children) {
     const node = document.createElement(tag);
     for (const [name, value] of Object.entries(props)) {
-        if (name === 'class')
-            node.className = value;
-        else if (name.startsWith('on'))
+        if (value === null || value === undefined || value === false) continue;
+        if (name.startsWith('on'))
             node.addEventListener(name.slice(2), value);
-        else if (value === true)
-            node.setAttribute(name, '');
-        else if (value !== false && value !== null && value !== undefined)
-            node.setAttribute(name, String(value));
+        else
+            node.setAttribute(name, value === true ? '' : String(value));
     }
     for (const child of children)
         if (child !== null && child !== undefined && child !== false) node.append(child);
     return node;
 }
 
-function fill(tbody, rows) { tbody.replaceChildren(...rows); }
+function fill(tableId, rows) { byId(tableId).tBodies[0].replaceChildren(...rows); }
+
+function cell(value, className = null) { return el('td', {class: className}, String(value)); }
+
+function row(...cells) { return el('tr', {}, ...cells); }
+
+function button(label, onclick) { return el('button', {type: 'button', onclick}, label); }
+
+function verdict(good, yes, no) {
+    return el('td', {class: good ? 'verdict shown' : 'verdict hidden'}, good ? yes : no);
+}
 
 // "&1 Weir.prj": the character after "&" is the mnemonic, drawn underlined; "&&" is a plain "&".
 function mnemonicLabel(label) {
@@ -98,6 +106,8 @@ async function edit(path, body) {
         return false;
     } finally {
         editing = false;
+        // Says that the answer is drawn, for whoever drives the page.
+        document.body.dataset.answered = String(++answered);
     }
 }
 
@@ -208,54 +218,55 @@ function categorySelect(action, currentId) {
 function drawActions(category, query) {
     byId('actions-title').textContent = category ? `Actions of ${category.name}` : 'Actions';
     const actions = category ? actionsShown(category, query) : [];
-    fill(
-        byId('actions').tBodies[0],
-        actions.map(
-            (action) =>
-                el('tr', {'data-action': action}, el('td', {class: 'name'}, action),
-                   el('td', {}, shortText(action)),
-                   el('td', {class: 'station-edit'}, categorySelect(action, category.id)))));
+    fill('actions', actions.map((action) => {
+        const tr =
+            row(cell(action, 'name'), cell(shortText(action)),
+                el('td', {class: 'station-edit'}, categorySelect(action, category.id)));
+        tr.dataset.action = action;
+        return tr;
+    }));
     byId('actions-empty').hidden = actions.length > 0;
 }
 
 // ---- toolbars and the host's own buttons
 
+const kToolbarColumns = ['Toolbar', 'Name', 'Module', 'Id', 'Large id'];
+
+function toolbarStrip(toolbar) {
+    const caption =
+        el('span', {class: 'toolbar-caption'}, el('span', {class: 'grip'}),
+           el('span', {class: 'toolbar-title'}, toolbar.title));
+    return el(
+        'div', {class: 'toolbar-strip', 'data-name': toolbar.name}, caption,
+        el('span', {class: 'name'}, toolbar.name), el('span', {}, toolbar.module),
+        el('span', {class: 'num'}, String(toolbar.toolbarId)),
+        el('span', {class: 'num'}, toolbar.largeId === 0 ? '–' : String(toolbar.largeId)));
+}
+
 function drawToolbars() {
     const head =
         el('div', {class: 'toolbar-head', 'aria-hidden': 'true'},
-           ...['Toolbar', 'Name', 'Module', 'Id', 'Large id'].map((name) => el('span', {}, name)));
-    byId('toolbars')
-        .replaceChildren(
-            head,
-            ...state.toolbars.map(
-                (toolbar) =>
-                    el('div', {class: 'toolbar-strip', 'data-name': toolbar.name},
-                       el('span', {class: 'toolbar-caption'}, el('span', {class: 'grip'}),
-                          el('span', {class: 'toolbar-title'}, toolbar.title)),
-                       el('span', {class: 'name'}, toolbar.name), el('span', {}, toolbar.module),
-                       el('span', {class: 'num'}, String(toolbar.toolbarId)),
-                       el('span', {class: 'num'},
-                          toolbar.largeId === 0 ? '–' : String(toolbar.largeId)))));
+           ...kToolbarColumns.map((name) => el('span', {}, name)));
+    byId('toolbars').replaceChildren(head, ...state.toolbars.map(toolbarStrip));
 }
 
 function drawCustomButtons() {
     const buttons = state.customToolbarButtons;
     byId('custom-buttons')
         .replaceChildren(...buttons.map(
-            (button) => el('span', {class: 'tool-button', title: button.tooltip}, button.text)));
+            (tool) => el('span', {class: 'tool-button', title: tool.tooltip}, tool.text)));
     fill(
-        byId('custom-table').tBodies[0],
+        'custom-table',
         buttons.map(
-            (button) =>
-                el('tr', {}, el('td', {}, button.text), el('td', {}, button.tooltip),
-                   el('td', {class: 'name'}, button.action),
-                   el('td', {class: 'num'}, String(button.id)))));
+            (tool) =>
+                row(cell(tool.text), cell(tool.tooltip), cell(tool.action, 'name'),
+                    cell(tool.id, 'num'))));
 }
 
 // ---- used actions
 
 function usedActionCells(used) {
-    if (!writable(state.files.station)) return [el('td', {class: 'name'}, used.action)];
+    if (!writable(state.files.station)) return [cell(used.action, 'name')];
     const input = el('input', {
         type: 'text',
         class: 'name',
@@ -266,25 +277,22 @@ function usedActionCells(used) {
     input.addEventListener('keydown', (event) => {
         if (event.key === 'Enter') set();
     });
+    const remove = () => edit('/api/used-action', {id: used.id, action: null});
     return [
         el('td', {}, input),
-        el('td', {class: 'row-edit'}, el('button', {type: 'button', onclick: set}, 'Set'),
-           el('button', {
-               type: 'button',
-               onclick: () => edit('/api/used-action', {id: used.id, action: null}),
-           },
-              'Remove')),
+        el('td', {class: 'row-edit'}, button('Set', set), button('Remove', remove)),
     ];
 }
 
 function usedRow(used) {
-    return el(
-        'tr', {'data-id': used.id}, el('td', {class: 'num'}, String(used.id)),
-        ...usedActionCells(used), el('td', {class: 'name'}, used.name),
-        el('td', {}, used.shortText));
+    const tr =
+        row(cell(used.id, 'num'), ...usedActionCells(used), cell(used.name, 'name'),
+            cell(used.shortText));
+    tr.dataset.id = used.id;
+    return tr;
 }
 
-function drawUsedActions() { fill(byId('used').tBodies[0], state.usedActions.map(usedRow)); }
+function drawUsedActions() { fill('used', state.usedActions.map(usedRow)); }
 
 async function setUsedAction(event) {
     event.preventDefault();
@@ -297,19 +305,15 @@ async function setUsedAction(event) {
 
 function drawMenus() {
     fill(
-        byId('menus').tBodies[0],
+        'menus',
         state.menus.map(
-            (menu) =>
-                el('tr', {}, el('td', {class: 'name'}, menu.name),
-                   el('td', {class: 'num'}, String(menu.id)), el('td', {}, menu.module))));
+            (menu) => row(cell(menu.name, 'name'), cell(menu.id, 'num'), cell(menu.module))));
     fill(
-        byId('hidden').tBodies[0],
+        'hidden',
         state.hiddenMenuItems.map(
             (item) =>
-                el('tr', {}, el('td', {class: 'name'}, item.key),
-                   el('td', {class: 'name'}, item.action),
-                   el('td', {class: item.shown ? 'verdict shown' : 'verdict hidden'},
-                      item.shown ? 'shown' : 'hidden'))));
+                row(cell(item.key, 'name'), cell(item.action, 'name'),
+                    verdict(item.shown, 'shown', 'hidden'))));
 }
 
 // ---- the File menu and the recent projects
@@ -336,23 +340,20 @@ function openProjectForm(project) {
 }
 
 function recentRow(project, index) {
-    return el(
-        'tr', {'data-path': project.path}, el('td', {class: 'num'}, String(index + 1)),
-        el('td', {class: 'path'}, project.path), el('td', {}, project.pages.join(', ')),
-        el('td', {class: 'user-edit row-edit'},
-           el('button', {type: 'button', onclick: () => openProjectForm(project)}, 'Pages…'),
-           el('button', {
-               type: 'button',
-               onclick: () => edit('/api/recent/remove', {path: project.path}),
-           },
-              'Remove')));
+    const remove = () => edit('/api/recent/remove', {path: project.path});
+    const tr =
+        row(cell(index + 1, 'num'), cell(project.path, 'path'), cell(project.pages.join(', ')),
+            el('td', {class: 'user-edit row-edit'},
+               button('Pages…', () => openProjectForm(project)), button('Remove', remove)));
+    tr.dataset.path = project.path;
+    return tr;
 }
 
 function drawRecent() {
     const recent = state.recentProjects;
     byId('recent-limit').textContent =
         `Newest first; the menu keeps at most ${recent.limit} projects.`;
-    fill(byId('recent').tBodies[0], recent.projects.map(recentRow));
+    fill('recent', recent.projects.map(recentRow));
 }
 
 function pagesTyped() {
@@ -371,20 +372,18 @@ async function openProject(event) {
 // ---- help
 
 function drawHelp() {
+    const settings = Object.entries(state.help.settings);
     fill(
-        byId('help-settings').tBodies[0],
-        Object.entries(state.help.settings)
-            .map(
-                ([name, value]) =>
-                    el('tr', {}, el('td', {class: 'name'}, name),
-                       el('td', {}, value === null ? '(not set)' : value))));
+        'help-settings',
+        settings.map(
+            ([name, value]) =>
+                row(cell(name, 'name'), cell(value === null ? '(not set)' : value))));
     fill(
-        byId('help-files').tBodies[0],
+        'help-files',
         state.help.requests.map(
             (request) =>
-                el('tr', {}, el('td', {}, request.request), el('td', {class: 'path'}, request.file),
-                   el('td', {class: request.found ? 'verdict shown' : 'verdict hidden'},
-                      request.found ? 'found' : 'missing'))));
+                row(cell(request.request), cell(request.file, 'path'),
+                    verdict(request.found, 'found', 'missing'))));
 }
 
 // ---- the files and what may change
