@@ -111,11 +111,18 @@ test(
             await page.locator('#actions tr[data-action=EditCopy] td').nth(1).textContent(),
             'Copy');
 
-        await page.fill('#search', 'zoom');
-        assert.deepEqual(await texts('#categories .category-name'), ['View']);
-        assert.deepEqual(
-            await texts('#actions .name'),
-            ['ViewZoomAll', 'ViewZoomIn', 'ViewZoomOut', 'ViewZoomWindow']);
+        // An action matches by its name or short text; a category by its name, with all its
+        // actions.
+        const searches = [
+            ['zoom', ['View'], ['ViewZoomAll', 'ViewZoomIn', 'ViewZoomOut', 'ViewZoomWindow']],
+            ['everything', ['View'], ['ViewZoomAll']],
+            ['administration', ['Administration'], ['AdminLicences', 'AdminUsers']],
+        ];
+        for (const [query, categories, actions] of searches) {
+            await page.fill('#search', query);
+            assert.deepEqual(await texts('#categories .category-name'), categories, query);
+            assert.deepEqual(await texts('#actions .name'), actions, query);
+        }
         await page.fill('#search', '');
         await page.locator('#categories li', {hasText: /^Edit\d+$/}).click();
         if (screenshotPath) await page.screenshot({path: screenshotPath});
@@ -225,12 +232,15 @@ async function openProject(path, pages) {
     return edited('/api/project', () => page.click('#project-form button[type=submit]'));
 }
 
-test('a project is opened with its pages, and its "&" drawn as typed', async () => {
+test('a project is opened with its pages, its "&" and markup drawn as typed', async () => {
+    const path = '/srv/A&B/Sand&Gravel<img src=x>.prj';
     await selectTab('File menu');
-    await openProject('/srv/A&B/Sand&Gravel.prj', ['Model', 'Loads']);
+    await openProject(path, ['Model', 'Loads']);
+    assert.deepEqual(recentOnDisk()[0], {path, pages: ['Model', 'Loads']});
     assert.deepEqual(
-        recentOnDisk()[0], {path: '/srv/A&B/Sand&Gravel.prj', pages: ['Model', 'Loads']});
-    assert.deepEqual((await fileMenu('#file-menu .recent'))[0], ['1 Sand&Gravel.prj', '1']);
+        (await fileMenu('#file-menu .recent'))[0], ['1 Sand&Gravel<img src=x>.prj', '1']);
+    assert.equal(await page.locator('#recent td.path').first().textContent(), path);
+    assert.equal(await page.locator('#panel-file img').count(), 0);
 
     // A recent project's pages are edited in the same form, which opens it again.
     await page.locator('#recent tr', {hasText: 'HarbourTunnel'})
