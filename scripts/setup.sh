@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     nettle-dev libicu-dev libexpat1-dev libpugixml-dev
-    libcli11-dev nlohmann-json3-dev libmspack-dev
+    libcli11-dev nlohmann-json3-dev libmspack-dev libmicrohttpd-dev
     groff-base
     chromium nodejs npm
     "$@"

@@ -48,3 +48,5 @@ void addMenuItemCommand(CLI::App& program, CommandSet& commands);
 void addRecentCommands(CLI::App& program, CommandSet& commands);
 /// help context|keyword|main|topic|error: one help request with its HTML Help calls and boxes.
 void addHelpCommands(CLI::App& program, CommandSet& commands);
+/// serve [--port N] [--edit] [--open]: the configuration as a local web page.
+void addServeCommand(CLI::App& program, CommandSet& commands);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "AtomicFile.h"
@@ -65,6 +67,15 @@ std::string read(const std::string& path, const std::string& what) {
                                       : file_bytes::read(path, bytes);
     if (!outcome) throw readError(path, what, outcome);
     return bytes;
+}
+
+std::string fingerprint(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    char text[40];
+    std::snprintf(text, sizeof text, "%zu-%016llx", bytes.size(),
+                  static_cast<unsigned long long>(hash));
+    return text;
 }
 
 void checkReplaceable(const std::string& path, const std::string& what) {

@@ -20,6 +20,9 @@ int openToRead(const std::string& path, const std::string& what);
 /// The file's bytes, from one opening of it; throws HostError (usage exit) naming what the file
 /// is for and why it cannot be read.
 std::string read(const std::string& path, const std::string& what);
+/// A short text that differs for different bytes (their size and a hash), to tell whether a file
+/// changed; not a secure digest.
+std::string fingerprint(const std::string& bytes);
 /// Throws HostError (failure exit) "cannot save the WHAT NAME: ..." when replace would refuse.
 void checkReplaceable(const std::string& path, const std::string& what);
 /// Replaces path with bytes (see atomic_file::replace); mode: the file's mode, unset to keep an

@@ -3,6 +3,7 @@
 #include "HostFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -89,10 +90,15 @@ void HostFiles::load(const Notice& notice) {
     if (m_use.savesUserFile) prepareToSave();
     std::string stationText = file_text::read(m_stationFile, "station file");
     std::string userText = file_text::read(m_userFile, "user file");
+    std::string stationFingerprint = file_text::fingerprint(stationText);
+    std::string userFingerprint = file_text::fingerprint(userText);
+    m_damage.reset();
     ZSettingsDocument station = parseStation(stationText);
     ZSettingsDocument user = parseUser(userText);
     merge(std::move(user));
     merge(std::move(station));
+    m_stationFingerprint = std::move(stationFingerprint);
+    m_userFingerprint = std::move(userFingerprint);
     if (!m_damage) return;
     if (m_use.savesUserFile) return repair(std::move(userText), notice);
     notice("the user file " + file_text::shown(m_userFile) + " is damaged (" +
@@ -200,4 +206,47 @@ void HostFiles::saveUser(const Notice& notice) {
         throw HostError(kExitFailed, "cannot save the user file: " + message(error));
     }
     m_goodUserText = file_text::read(m_userFile, "user file");
+}
+
+void HostFiles::saveShared(bool station, const Notice& notice) {
+    const std::string& file = station ? m_stationFile : m_userFile;
+    const std::string what = station ? "station file" : "user file";
+    std::string& loaded = station ? m_stationFingerprint : m_userFingerprint;
+    struct stat status {};
+    if (file_text::isStandardInput(file) || ::stat(file.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode))
+        throw HostError(kExitUsage, "the " + what + " " + file_text::shown(file) +
+                                        " is not a regular file, so it cannot be saved");
+    file_text::checkReplaceable(file, what);
+    file_text::checkReplaceable(backupFile(file), "backup of the " + what);
+    std::unique_ptr<FileLock> lock;
+    try {
+        lock = std::make_unique<FileLock>(file);
+    } catch (const FileSaveError& error) {
+        throw HostError(kExitFailed,
+                        "cannot save the " + what + ": " + file_text::shown(error.what()));
+    }
+    std::string before = file_text::read(file, what);
+    const std::string backup = backupFile(file);
+    std::optional<std::string> oldBackup;
+    if (file_text::exists(backup)) oldBackup = file_text::read(backup, "backup of the " + what);
+    file_text::replace(backup, before, "backup of the " + what, status.st_mode & 07777);
+    try {
+        ZString warning = ZSettings::writeSettings(ZString::fromFileName(file),
+                                                   station ? kStationNode : kUserNode,
+                                                   ZSettings::refuseConflicts);
+        if (!warning.empty()) notice(warning.toUtf8());
+    } catch (ZBaseException& error) {
+        // A refused save leaves the backup as it was too.
+        oldBackup
+            ? (void)file_text::replace(backup, *oldBackup, "backup of the " + what, std::nullopt)
+            : (void)::unlink(backup.c_str());
+        if (file_text::fingerprint(before) != loaded)
+            throw StaleFile(kExitFailed, "the " + what + " " + file_text::shown(file) +
+                                             " was changed by another program since it was "
+                                             "loaded: " +
+                                             message(error));
+        throw HostError(kExitFailed, "cannot save the " + what + ": " + message(error));
+    }
+    loaded = file_text::fingerprint(file_text::read(file, what));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileLock.h"
+#include "HostError.h"
 #include "ZSettingsDocument.h"
 
 /// What a command does with the settings files.
@@ -16,6 +17,13 @@ struct FileUse {
     bool savesUserFile = false;
     /// It reads its own input from standard input, so neither file may be "-".
     bool readsStandardInput = false;
+};
+
+/// A save refused because another process changed a setting of the file that this one changed
+/// too, since this one loaded or saved the file.
+class StaleFile : public HostError {
+  public:
+    using HostError::HostError;
 };
 
 /// A damaged user file: where the store found it is not a valid settings file.
@@ -44,10 +52,19 @@ class HostFiles {
     /// sentence; when the command saves, it is set aside under a new name and the backup copied
     /// in its place.
     void load(const Notice& notice);
+    /// Saves the store's node of the station file (station) or the user file while other
+    /// processes may save the same file, the whole save under the file's lock: the file as it is
+    /// now becomes its backup ("NAME.bak"), this process's changes are applied onto it, and a
+    /// setting that another process changed too since the load refuses the save (StaleFile),
+    /// leaving the files as they were. A warning of the save goes to notice.
+    void saveShared(bool station, const Notice& notice);
     /// Saves the store's USER node to the user file, after keeping the user file as it was last
     /// loaded or saved as the backup. A warning of the save goes to notice.
     void saveUser(const Notice& notice);
 
+    /// The fingerprint (file_text::fingerprint) of each file's bytes as last loaded or saved.
+    const std::string& stationFingerprint() const { return m_stationFingerprint; }
+    const std::string& userFingerprint() const { return m_userFingerprint; }
     const std::string& stationFile() const { return m_stationFile; }
     const std::string& userFile() const { return m_userFile; }
     /// The damage of the user file, whose backup the store holds instead.
@@ -74,4 +91,6 @@ class HostFiles {
     std::optional<FileDamage> m_damage;
     // The user file's bytes as last loaded or saved: what the next save keeps as the backup.
     std::string m_goodUserText;
+    std::string m_stationFingerprint;
+    std::string m_userFingerprint;
 };

@@ -11,6 +11,7 @@
 #include "WinApi.h"
 #include "ZAssertAndTrace.h"
 #include "ZOrbPath.h"
+#include "ZSNodeHandle.h"
 
 namespace {
 
@@ -32,12 +33,14 @@ ZString baseDirectoryFor(const HostOptions& options) {
 }  // namespace
 
 HostProcess::HostProcess(const HostOptions& options)
-    : m_application(kApplicationName), m_files(options.stationFile, options.userFile, options.use) {
+    : m_notice(options.quiet ? HostFiles::Notice(discardSentence) : HostFiles::Notice(tell)),
+      m_application(kApplicationName),
+      m_files(options.stationFile, options.userFile, options.use) {
     if (!options.trace) ZAssertAndTrace::setSink(discardTrace);
     m_mainFrame.Create(nullptr, kApplicationName, WS_VISIBLE, RECT{}, nullptr, 0);
     m_application.m_pMainWnd = &m_mainFrame;
     setOrbPath(baseDirectoryFor(options));
-    m_files.load(options.quiet ? HostFiles::Notice(discardSentence) : HostFiles::Notice(tell));
+    m_files.load(m_notice);
     m_library = std::make_unique<Library>();
     m_module = std::make_unique<StartedModule>();
 }
@@ -55,6 +58,15 @@ void HostProcess::tell(const std::string& sentence) {
 
 void HostProcess::saveUser() {
     m_files.saveUser(tell);
+}
+
+// The catalogue goes first, as its tables come from the store; reading the files whole makes the
+// store follow them again, so what clearing them changed is forgotten.
+void HostProcess::reloadFiles() {
+    m_catalogue.reset();
+    ZSNodeHandle(L"STATION").clearNode(true);
+    ZSNodeHandle(L"USER").clearNode(true);
+    m_files.load(m_notice);
 }
 
 HostCatalogue& HostProcess::catalogue() {

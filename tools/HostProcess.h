@@ -38,6 +38,8 @@ class HostProcess {
     HostFiles& files() { return m_files; }
     /// Saves the user file; its warnings go to standard error.
     void saveUser();
+    /// Loads the files into the store anew, as at the start, the library's tables with them.
+    void reloadFiles();
     /// One sentence on standard error: "nkhost: SENTENCE."
     static void tell(const std::string& sentence);
     CMDIFrameWnd& mainFrame() { return m_mainFrame; }
@@ -90,6 +92,7 @@ class HostProcess {
         AfModule* m_module;
     };
 
+    HostFiles::Notice m_notice;
     CWinApp m_application;
     Resources m_resources;
     CMDIFrameWnd m_mainFrame;

@@ -7,6 +7,7 @@
 
 #include "CMenu.h"
 #include "Commands.h"
+#include "ConfigurationJson.h"
 #include "FileText.h"
 #include "HostError.h"
 #include "HostProcess.h"
@@ -168,6 +169,15 @@ int runMenu(const RecentOptions& options) {
 }
 
 }  // namespace
+
+Json fileMenuJson() {
+    Json out = Json::array();
+    for (const FilledItem& item : filledFileMenu())
+        out.push_back(item.id == 0 && item.label.empty()
+                          ? Json{{"separator", true}}
+                          : Json{{"label", jsonText(item.label)}, {"id", item.id}});
+    return out;
+}
 
 void addRecentCommands(CLI::App& program, CommandSet& commands) {
     CLI::App* recent =

@@ -8,6 +8,7 @@
 #include "CStringArray.h"
 #include "CUIntArray.h"
 #include "Commands.h"
+#include "ConfigurationJson.h"
 #include "HelpCalls.h"
 #include "HelpRequests.h"
 #include "HostError.h"
@@ -321,6 +322,16 @@ const std::vector<Section>& sections() {
     };
     return all;
 }
+
+}  // namespace
+
+Json configurationJson(HostProcess& host) {
+    Json out = Json::object();
+    for (const Section& section : sections()) out[section.key] = section.build(host);
+    return out;
+}
+
+namespace {
 
 int runShow(HostProcess& host, const ShowOptions& options) {
     Json out = Json::object();

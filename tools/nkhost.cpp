@@ -9,27 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 
+#include "BundledSamples.h"
 #include "Commands.h"
 #include "HostError.h"
 #include "HostProcess.h"
 #include "ZBaseException.h"
 
 namespace {
-
-// The bundled samples lie at share/nktools/sample beside the program's bin folder, installed or
-// in the build tree (there a link to the checkout's samples), so no path is compiled in.
-std::string bundledSampleDirectory() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::filesystem::path samples = program.parent_path().parent_path() / "share/nktools/sample";
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(samples, error);
-    return (error ? samples : resolved).string();
-}
-
-const std::string kSampleDirectory = bundledSampleDirectory();
 
 void addHostOptions(CLI::App& program, HostOptions& options) {
     program.add_option("--station", options.stationFile, "The station settings file")
@@ -119,16 +107,6 @@ int withOutputWritten(int exitStatus) {
     return exitStatus == kExitOk ? kExitFailed : exitStatus;
 }
 
-bool insideBundledSamples(const std::string& file) {
-    std::error_code error;
-    std::filesystem::path samples = std::filesystem::weakly_canonical(kSampleDirectory, error);
-    if (error) return false;
-    std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
-    if (error) return false;
-    return std::mismatch(samples.begin(), samples.end(), target.begin(), target.end()).first ==
-           samples.end();
-}
-
 // The bundled samples stay as they are checked in: changes need a user file of one's own. Told
 // before anything is read or locked.
 void requireOwnUserFile(const CommandSet::Command& command, const HostOptions& options) {
@@ -166,8 +144,12 @@ int runCommand(const CommandSet::Command& command, HostOptions options) {
 }
 
 int run(int argc, char** argv) {
-    HostOptions options{
-        kSampleDirectory + "/station.xml", kSampleDirectory + "/user.xml", {}, false, false, {}};
+    HostOptions options{bundledSampleDirectory() + "/station.xml",
+                        bundledSampleDirectory() + "/user.xml",
+                        {},
+                        false,
+                        false,
+                        {}};
     CLI::App program{
         "A host of the NKTools library: it starts as the application does, loads the station "
         "and the user settings file and runs one command. Without files it uses the bundled "
@@ -188,6 +170,7 @@ int run(int argc, char** argv) {
     addHelpCommands(program, commands);
     addSettingsCommand(program, commands);
     addCryptCommands(program, commands);
+    addServeCommand(program, commands);
     try {
         program.parse(argc, argv);
     } catch (const CLI::Success& done) {

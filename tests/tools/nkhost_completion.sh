@@ -18,7 +18,8 @@ while IFS='|' read -r line expected; do
         failures=$((failures + 1))
     fi
 done <<'ROWS'
-nkhost s|settings show
+nkhost s|serve settings show
+nkhost serve --port 8080 --|--edit --help --open --port
 nkhost --trace me|menu-item
 nkhost show m|menus
 nkhost recent |--help list menu open pages

@@ -10,19 +10,20 @@ _nkhost() {
             COMPREPLY=($(compgen -d -- "$current"))
             return
             ;;
+        --port) return ;;
     esac
     local host_options="--station --user --base --trace --help --version"
     local words=() i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --station | --user | --base | --password-file | --file) ((i++)) ;;
+            --station | --user | --base | --password-file | --file | --port) ((i++)) ;;
             -*) ;;
             *) words+=("${COMP_WORDS[i]}") ;;
         esac
     done
     local candidates
     case "${words[0]-} ${words[1]-}" in
-        " ") candidates="show check menu-item recent help settings encrypt decrypt $host_options" ;;
+        " ") candidates="show check menu-item recent help settings encrypt decrypt serve $host_options" ;;
         "show ") candidates="categories used-actions hidden-items menus toolbars buttons recent help --json --help" ;;
         show\ *) candidates="--json --help" ;;
         check\ *) candidates="--json --quiet --help" ;;
@@ -39,6 +40,7 @@ _nkhost() {
         help\ *) candidates="--json --open --help" ;;
         settings\ *) candidates="--json --help" ;;
         encrypt\ * | decrypt\ *) candidates="--password-file --help" ;;
+        serve\ *) candidates="--port --edit --open --help" ;;
     esac
     COMPREPLY=($(compgen -W "$candidates" -- "$current"))
 }
