@@ -47,9 +47,9 @@ async function startServer(args) {
     return {child, url: match[1]};
 }
 
-async function stopServer(started) {
+async function stopServer(started, signal = 'SIGINT') {
     const ended = new Promise((resolve) => started.child.once('exit', (code) => resolve(code)));
-    started.child.kill('SIGTERM');
+    started.child.kill(signal);
     assert.equal(await ended, 0);
 }
 
@@ -276,7 +276,10 @@ test('one recent project is removed, then the list is cleared', async () => {
 
     await edited('/api/recent/clear', () => page.click('#recent-clear'));
     assert.deepEqual(recentOnDisk(), []);
-    assert.equal(await page.locator('#file-menu .recent').count(), 0);
+    // The host's placeholder stands in the block, greyed.
+    assert.deepEqual(await fileMenu('#file-menu .recent'), [['Recent Projects', '']]);
+    assert.ok(await page.locator('#file-menu .recent')
+                  .evaluate((item) => item.classList.contains('placeholder')));
 });
 
 test(

@@ -318,17 +318,18 @@ function drawMenus() {
 
 // ---- the File menu and the recent projects
 
-function isRecentItem(item) { return item.id >= kFirstRecentId && item.id <= kLastRecentId; }
+// With no recent project the host's placeholder item stays, greyed as a menu shows it.
+function menuItemClass(item) {
+    if (item.id < kFirstRecentId || item.id > kLastRecentId) return 'menu-item';
+    return state.recentProjects.projects.length > 0 ? 'menu-item recent' :
+                                                      'menu-item recent placeholder';
+}
 
 function drawFileMenu() {
     byId('file-menu').replaceChildren(...state.fileMenu.map((item) => {
         if (item.separator) return el('li', {class: 'separator', role: 'separator'});
         return el(
-            'li', {
-                class: isRecentItem(item) ? 'menu-item recent' : 'menu-item',
-                role: 'menuitem',
-                'data-id': item.id,
-            },
+            'li', {class: menuItemClass(item), role: 'menuitem', 'data-id': item.id},
             mnemonicLabel(item.label), el('span', {class: 'menu-id'}, String(item.id)));
     }));
 }
