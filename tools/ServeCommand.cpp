@@ -9,6 +9,7 @@
 #include "AfActionManager.h"
 #include "BundledSamples.h"
 #include "CStringArray.h"
+#include "CUIntArray.h"
 #include "Commands.h"
 #include "ConfigurationJson.h"
 #include "FileText.h"
@@ -86,6 +87,14 @@ unsigned int commandId(const Json& value) {
 std::string fingerprintNow(const std::string& file, const std::string& loaded) {
     if (file_text::isStandardInput(file)) return loaded;
     return file_text::fingerprint(file_text::read(file, "file"));
+}
+
+bool isUsedId(NKUsedActions& used, unsigned int id) {
+    CUIntArray ids;
+    used.getAllIds(ids);
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (ids[i] == id) return true;
+    return false;
 }
 
 class HostBackend : public serve::Backend {
@@ -277,7 +286,7 @@ void HostBackend::setUsedAction(const Json& body) {
     unsigned int id = commandId(member(body, "id"));
     const Json& action = member(body, "action");
     if (action.is_null()) {
-        if (!used.deleteIdAction(id))
+        if (!isUsedId(used, id) || !used.deleteIdAction(id))
             throw Refusal{404, "There is no used action with the id " + std::to_string(id) + "."};
     } else if (!used.setIdAction(id, CString(typedText(action, "action").c_str()))) {
         throw Refusal{400,

@@ -194,6 +194,12 @@ class EndSignals {
     }
 
     int fd() const { return m_fd; }
+    // Takes the signals that came, which would end the process once they are unblocked again.
+    void take() const {
+        signalfd_siginfo info;
+        while (::read(m_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+    }
 
   private:
     sigset_t m_set;
@@ -236,7 +242,7 @@ void serveUntilEnded(Daemon& daemon, const EndSignals& signals, Browser* browser
         int ready = ::poll(watched, 2, browser ? 1000 : daemon.timeoutMs());
         if (ready < 0 && errno != EINTR)
             throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
-        if (watched[1].revents & POLLIN) return;
+        if (watched[1].revents & POLLIN) return signals.take();
         daemon.run();
         if (browser) browser->reap();
     }
