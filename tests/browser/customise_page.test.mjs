@@ -2,7 +2,7 @@
 // samples, each edit's way to the files, and the refusal of an edit on a stale view.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {copyFileSync, existsSync, mkdtempSync, rmSync, symlinkSync} from 'node:fs';
+import {chmodSync, copyFileSync, existsSync, mkdtempSync, rmSync, symlinkSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {createInterface} from 'node:readline';
@@ -184,18 +184,31 @@ test('the File menu holds the recent block with underlined numbers', async () =>
     assert.equal(await page.locator('#file-menu .separator').count(), 2);
 });
 
+function categoryOnDisk(name) {
+    return onDisk('categories', 'categories').find((category) => category.name === name);
+}
+
 test('an action moved to another category is saved to the station file', async () => {
     await selectTab('Commands');
     await page.locator('#categories li', {hasText: /^Edit\d+$/}).click();
-    const answer = await edited(
-        '/api/category',
-        () => page.selectOption(
-            '#actions tr[data-action=EditUndo] select', {label: 'Customisation'}));
-    assert.equal(answer.status(), 200);
+    const select = '#actions tr[data-action=EditUndo] select';
+    const move = () => page.selectOption(select, {label: 'Customisation'});
+
+    // A station file without write permission refuses the save; the action stays where it is.
+    chmodSync(station, 0o444);
+    try {
+        assert.notEqual((await edited('/api/category', move)).status(), 200);
+    } finally {
+        chmodSync(station, 0o644);
+    }
+    assert.ok(await page.isVisible('#error'));
+    assert.equal(await page.locator(`${select} option:checked`).textContent(), 'Edit');
+    assert.deepEqual(categoryOnDisk('Customisation').actions, []);
+
+    assert.equal((await edited('/api/category', move)).status(), 200);
+    assert.ok(await page.isHidden('#error'));
     assert.equal(await page.locator('#actions tr[data-action=EditUndo]').count(), 0);
-    const customisation =
-        onDisk('categories', 'categories').find((category) => category.name === 'Customisation');
-    assert.deepEqual(customisation.actions, ['EditUndo']);
+    assert.deepEqual(categoryOnDisk('Customisation').actions, ['EditUndo']);
     assert.ok(existsSync(`${station}.bak`), 'the station file keeps its backup');
 });
 

@@ -205,13 +205,15 @@ function moveCategory(delta) {
 }
 
 function categorySelect(action, currentId) {
-    const select = el('select', {
-        'aria-label': `Category of ${action}`,
-        onchange: () => edit('/api/category', {action, category: Number(select.value)}),
-    });
+    const select = el('select', {'aria-label': `Category of ${action}`});
     for (const category of state.categories)
         select.append(
             el('option', {value: category.id, selected: category.id === currentId}, category.name));
+    // A refused move leaves the action where the file has it.
+    select.addEventListener('change', async () => {
+        if (!(await edit('/api/category', {action, category: Number(select.value)})))
+            select.value = String(currentId);
+    });
     return select;
 }
 
