@@ -47,6 +47,7 @@ async function startServer(args) {
     return {child, url: match[1]};
 }
 
+// Ends the server as Ctrl-C does (or with SIGTERM); it ends cleanly.
 async function stopServer(started, signal = 'SIGINT') {
     const ended = new Promise((resolve) => started.child.once('exit', (code) => resolve(code)));
     started.child.kill(signal);
@@ -335,7 +336,7 @@ test('without --edit, or on the bundled samples, the page offers no change', asy
             }
         } finally {
             await other.context().close();
-            await stopServer(started);
+            await stopServer(started, 'SIGTERM');
         }
     }
 });
