@@ -232,7 +232,8 @@ function drawActions(category, query) {
 
 // ---- toolbars and the host's own buttons
 
-const kToolbarColumns = ['Toolbar', 'Name', 'Module', 'Id', 'Large id'];
+const kToolbarColumns =
+    [['Toolbar', null], ['Name', null], ['Module', null], ['Id', 'num'], ['Large id', 'num']];
 
 function toolbarStrip(toolbar) {
     const caption =
@@ -248,7 +249,7 @@ function toolbarStrip(toolbar) {
 function drawToolbars() {
     const head =
         el('div', {class: 'toolbar-head', 'aria-hidden': 'true'},
-           ...kToolbarColumns.map((name) => el('span', {}, name)));
+           ...kToolbarColumns.map(([name, kind]) => el('span', {class: kind}, name)));
     byId('toolbars').replaceChildren(head, ...state.toolbars.map(toolbarStrip));
 }
 
