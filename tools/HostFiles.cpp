@@ -211,7 +211,7 @@ void HostFiles::saveUser(const Notice& notice) {
 void HostFiles::saveShared(bool station, const Notice& notice) {
     const std::string& file = station ? m_stationFile : m_userFile;
     const std::string what = station ? "station file" : "user file";
-    std::string& loaded = station ? m_stationFingerprint : m_userFingerprint;
+    const std::string& loaded = station ? m_stationFingerprint : m_userFingerprint;
     struct stat status {};
     if (file_text::isStandardInput(file) || ::stat(file.c_str(), &status) != 0 ||
         !S_ISREG(status.st_mode))
@@ -248,5 +248,4 @@ void HostFiles::saveShared(bool station, const Notice& notice) {
                                              message(error));
         throw HostError(kExitFailed, "cannot save the " + what + ": " + message(error));
     }
-    loaded = file_text::fingerprint(file_text::read(file, what));
 }

@@ -56,13 +56,14 @@ class HostFiles {
     /// processes may save the same file, the whole save under the file's lock: the file as it is
     /// now becomes its backup ("NAME.bak"), this process's changes are applied onto it, and a
     /// setting that another process changed too since the load refuses the save (StaleFile),
-    /// leaving the files as they were. A warning of the save goes to notice.
+    /// leaving the files as they were. A warning of the save goes to notice. The store follows
+    /// the file's content then; load the files again to see it whole.
     void saveShared(bool station, const Notice& notice);
     /// Saves the store's USER node to the user file, after keeping the user file as it was last
     /// loaded or saved as the backup. A warning of the save goes to notice.
     void saveUser(const Notice& notice);
 
-    /// The fingerprint (file_text::fingerprint) of each file's bytes as last loaded or saved.
+    /// The fingerprint (file_text::fingerprint) of each file's bytes as last loaded.
     const std::string& stationFingerprint() const { return m_stationFingerprint; }
     const std::string& userFingerprint() const { return m_userFingerprint; }
     const std::string& stationFile() const { return m_stationFile; }

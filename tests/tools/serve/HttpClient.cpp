@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -23,7 +24,8 @@ std::string requestText(const HttpRequest& request) {
     text += "Connection: close\r\n";
     if (request.withLength) {
         if (!request.body.empty() || request.method == "POST")
-            text += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+            text += "Content-Length: " +
+                    std::to_string(request.announcedLength.value_or(request.body.size())) + "\r\n";
         return text + "\r\n" + request.body;
     }
     char size[32];
@@ -40,6 +42,8 @@ int connectTo(unsigned port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("cannot connect to the server");
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     return fd;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@ struct HttpRequest {
     std::string body;
     // Sends Content-Length for a body (else chunked transfer encoding).
     bool withLength = true;
+    // A Content-Length announced instead of the body's own.
+    std::optional<std::size_t> announcedLength;
 };
 
-// Sends the request to 127.0.0.1:port and reads the answer to its end.
+// Sends the request to 127.0.0.1:port and reads the answer to its end; throws when none comes
+// within ten seconds.
 HttpResponse exchange(unsigned port, const HttpRequest& request);

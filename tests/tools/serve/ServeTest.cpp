@@ -59,7 +59,7 @@ class Page {
     std::string cookie() const { return "nk_session=" + server.token(); }
 
     HttpResponse get(const std::string& target) const {
-        return send({"GET", target, {{"Host", host()}, {"Cookie", cookie()}}, "", true});
+        return send({"GET", target, {{"Host", host()}, {"Cookie", cookie()}}, "", true, {}});
     }
 
     HttpResponse send(const HttpRequest& request) const { return exchange(server.port(), request); }
@@ -81,7 +81,8 @@ class Page {
                  {"Content-Type", "application/json"},
                  {"X-CSRF-Token", m_csrf}},
                 body,
-                true};
+                true,
+                {}};
     }
 
     HttpResponse post(const std::string& route, const Json& body) {
@@ -131,7 +132,8 @@ TEST(ServeTest, TheTokenOfTheAddressBecomesTheSessionCookieAndOnlyItOpensThePage
     Files files;
     Page page(served(files, {}));
     const std::string token = page.server.token();
-    HttpResponse entry = page.send({"GET", "/?token=" + token, {{"Host", page.host()}}, "", true});
+    HttpResponse entry =
+        page.send({"GET", "/?token=" + token, {{"Host", page.host()}}, "", true, {}});
     EXPECT_EQ(entry.status, 303);
     EXPECT_EQ(entry.header("location"), "/");
     EXPECT_EQ(entry.header("set-cookie"),
@@ -156,7 +158,7 @@ TEST(ServeTest, TheTokenOfTheAddressBecomesTheSessionCookieAndOnlyItOpensThePage
         {"a wrong token in the address", "/?token=" + other, "", 403},
     };
     for (const Case& c : cases) {
-        HttpRequest request{"GET", c.target, {{"Host", page.host()}}, "", true};
+        HttpRequest request{"GET", c.target, {{"Host", page.host()}}, "", true, {}};
         if (!c.cookie.empty()) request.headers.push_back({"Cookie", c.cookie});
         HttpResponse response = page.send(request);
         EXPECT_EQ(response.status, c.status) << c.what;
@@ -187,7 +189,7 @@ TEST(ServeTest, TheHostHeaderMustBeTheLoopbackAddressAndPort) {
     };
     for (const auto& [host, status] : cases) {
         HttpResponse response = page.send(
-            {"GET", "/api/version", {{"Host", host}, {"Cookie", page.cookie()}}, "", true});
+            {"GET", "/api/version", {{"Host", host}, {"Cookie", page.cookie()}}, "", true, {}});
         EXPECT_EQ(response.status, status) << host;
         if (status == 421) {
             EXPECT_TRUE(isOneSentence(errorOf(response))) << host;
@@ -201,9 +203,9 @@ TEST(ServeTest, EveryAnswerCarriesTheSecurityHeaders) {
     std::vector<HttpResponse> responses = {
         page.get("/"),
         page.get("/api/state"),
-        page.send({"GET", "/?token=" + page.server.token(), {{"Host", page.host()}}, "", true}),
-        page.send({"GET", "/", {{"Host", page.host()}}, "", true}),
-        page.send({"GET", "/", {{"Host", "attacker.example"}}, "", true}),
+        page.send({"GET", "/?token=" + page.server.token(), {{"Host", page.host()}}, "", true, {}}),
+        page.send({"GET", "/", {{"Host", page.host()}}, "", true, {}}),
+        page.send({"GET", "/", {{"Host", "attacker.example"}}, "", true, {}}),
         page.get("/nothing"),
         page.send(page.change("recent/clear", "[]")),
     };
@@ -358,6 +360,8 @@ TEST(ServeTest, AChangeNeedsTheOriginTheCsrfTokenAndABoundedJsonObject) {
              r.withLength = false;
          },
          413},
+        // Refused at once, before a body that never comes.
+        {"a body announced too large", [](HttpRequest& r) { r.announcedLength = 1u << 30; }, 413},
         {"no JSON", [](HttpRequest& r) { r.body = "{\"path\":"; }, 400},
         {"an empty body", [](HttpRequest& r) { r.body = ""; }, 400},
         {"a JSON array", [](HttpRequest& r) { r.body = "[{}]"; }, 400},
@@ -475,6 +479,9 @@ TEST(ServeTest, EachEditReachesTheFileThatHoldsItWithItsBackup) {
         EXPECT_NE(TempDir::read(changed), before);
         EXPECT_EQ(TempDir::read(changed + ".bak"), before);
         EXPECT_EQ(TempDir::read(untouched), other);
+        Json version = Json::parse(page.get("/api/version").body);
+        EXPECT_EQ(answer["state"]["files"]["station"]["fingerprint"], version["station"]);
+        EXPECT_EQ(answer["state"]["files"]["user"]["fingerprint"], version["user"]);
         EXPECT_FALSE(std::filesystem::exists(untouched + ".bak"));
     }
 }
@@ -656,7 +663,8 @@ TEST(ServeTest, OpenWithoutXdgOpenSaysSoAndServes) {
                                        "/?token=" + server.token(),
                                        {{"Host", "127.0.0.1:" + std::to_string(server.port())}},
                                        "",
-                                       true})
+                                       true,
+                                       {}})
                   .status,
               303);
     EXPECT_EQ(server.end(SIGTERM), 0);
