@@ -1,340 +1,19 @@
 // serve: the configuration as a local web page. The server module, loaded only here, speaks HTTP;
-// this side answers it from the library and saves the files the edits change.
+// PageBackend answers it from the library.
 #include <dlfcn.h>
 
-#include <climits>
-#include <list>
-#include <vector>
+#include <filesystem>
+#include <memory>
+#include <string>
 
-#include "AfActionManager.h"
-#include "BundledSamples.h"
-#include "CStringArray.h"
-#include "CUIntArray.h"
 #include "Commands.h"
-#include "ConfigurationJson.h"
-#include "FileText.h"
 #include "HostError.h"
 #include "HostProcess.h"
-#include "NKMruProjects.h"
-#include "NkActionCategory.h"
-#include "Printable.h"
-#include "ZMultiLangString.h"
-#include "ZSettings.h"
+#include "PageBackend.h"
+#include "WinApi.h"
 #include "serve/ServeBackend.h"
 
-using serve::Answer;
-using serve::Json;
-
 namespace {
-
-const ZString kRecentList(L"USER.SYSTEM.GUI.MRU");
-const ZString kRecentEntryDelimiter(L"$");
-
-// A refusal the page shows as it is.
-struct Refusal {
-    int status;
-    std::string sentence;
-};
-
-Answer error(int status, const std::string& sentence) {
-    return {status, Json{{"error", sentence}}};
-}
-
-// A sentence of the host's own ("cannot ...") as the page shows it: capital and full stop.
-std::string sentence(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text + ".";
-}
-
-bool isControl(char32_t unit) {
-    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
-}
-
-// Text the user typed: UTF-8 (the JSON parser checked that), not empty, no control characters.
-ZString typedText(const Json& value, const std::string& what) {
-    if (!value.is_string()) throw Refusal{400, "The " + what + " is not a text."};
-    std::string text = value.get<std::string>();
-    if (text.empty()) throw Refusal{400, "The " + what + " is empty."};
-    ZString typed = ZString::fromUtf8(text);
-    for (wchar_t unit : typed)
-        if (isControl(static_cast<char32_t>(unit)))
-            throw Refusal{400, "The " + what + " holds a control character."};
-    return typed;
-}
-
-// A text of the recent projects list, where "$" separates a path from its pages.
-ZString entryText(const Json& value, const std::string& what) {
-    ZString text = typedText(value, what);
-    if (text.find(L'$') != ZString::npos)
-        throw Refusal{400,
-                      "The " + what + " holds \"$\", which the recent projects list cannot keep."};
-    return text;
-}
-
-const Json& member(const Json& body, const char* name) {
-    static const Json missing;
-    auto found = body.find(name);
-    return found == body.end() ? missing : *found;
-}
-
-unsigned int commandId(const Json& value) {
-    if (!value.is_number_unsigned() || value.get<unsigned long long>() > UINT_MAX)
-        throw Refusal{400, "The id is not a command id (a whole number from 0 to 4294967295)."};
-    return value.get<unsigned int>();
-}
-
-std::string fingerprintNow(const std::string& file, const std::string& loaded) {
-    if (file_text::isStandardInput(file)) return loaded;
-    return file_text::fingerprint(file_text::read(file, "file"));
-}
-
-bool isUsedId(NKUsedActions& used, unsigned int id) {
-    CUIntArray ids;
-    used.getAllIds(ids);
-    for (int i = 0; i < ids.GetSize(); ++i)
-        if (ids[i] == id) return true;
-    return false;
-}
-
-class HostBackend : public serve::Backend {
-  public:
-    explicit HostBackend(HostProcess& host) : m_host(host) {}
-
-    Answer state() override;
-    Json version() override;
-    Answer change(const std::string& route, const Json& body) override;
-
-  private:
-    bool changedOnDisk() const;
-    Json stateJson();
-    Json shortTexts() const;
-    Json fileJson(const std::string& file, const std::string& fingerprint) const;
-    void requireSavable(bool station) const;
-    void applyChange(const std::string& route, const Json& body);
-    void moveToCategory(const Json& body);
-    void setUsedAction(const Json& body);
-    void openProject(const Json& body);
-    void removeRecent(const Json& body);
-    void clearRecent();
-    bool savesStation(const std::string& route) const;
-
-    HostProcess& m_host;
-    // The store could not load the files again, so it holds no configuration.
-    bool m_reloadFailed = false;
-};
-
-bool HostBackend::changedOnDisk() const {
-    HostFiles& files = m_host.files();
-    try {
-        return fingerprintNow(files.stationFile(), files.stationFingerprint()) !=
-                   files.stationFingerprint() ||
-               fingerprintNow(files.userFile(), files.userFingerprint()) != files.userFingerprint();
-    } catch (const HostError&) {
-        return true;
-    }
-}
-
-Answer HostBackend::state() {
-    if (m_reloadFailed || changedOnDisk()) {
-        try {
-            m_host.reloadFiles();
-            m_reloadFailed = false;
-        } catch (const HostError& failure) {
-            m_reloadFailed = true;
-            return error(
-                500, "The files changed on disk and cannot be loaded: " + sentence(failure.what()));
-        }
-    }
-    return {200, stateJson()};
-}
-
-Json HostBackend::version() {
-    HostFiles& files = m_host.files();
-    Json out = Json::object();
-    for (const auto& [key, file, loaded] :
-         {std::tuple{"station", files.stationFile(), files.stationFingerprint()},
-          std::tuple{"user", files.userFile(), files.userFingerprint()}}) {
-        try {
-            out[key] = fingerprintNow(file, loaded);
-        } catch (const HostError&) {
-            out[key] = nullptr;
-        }
-    }
-    return out;
-}
-
-Json HostBackend::stateJson() {
-    Json state = configurationJson(m_host);
-    HostFiles& files = m_host.files();
-    state["files"] = {{"station", fileJson(files.stationFile(), files.stationFingerprint())},
-                      {"user", fileJson(files.userFile(), files.userFingerprint())}};
-    state["fileMenu"] = fileMenuJson();
-    state["shortTexts"] = shortTexts();
-    return state;
-}
-
-Json HostBackend::fileJson(const std::string& file, const std::string& fingerprint) const {
-    return {{"path", jsonText(ZString::fromFileName(file))},
-            {"fingerprint", fingerprint},
-            {"sample", insideBundledSamples(file)}};
-}
-
-Json HostBackend::shortTexts() const {
-    NkActionCategory* registry = NkActionCategory::getInstance();
-    CStringArray names;
-    registry->getCatNames(names);
-    Json out = Json::object();
-    for (int i = 0; i < names.GetSize(); ++i) {
-        std::vector<CString> actions;
-        registry->getActions(names[i], actions);
-        for (const CString& action : actions) {
-            ZString shortText;
-            AfActionManager::getInstance()->getShortText(
-                shortText, HostCatalogue::shortTextKey(ZString(action.str())));
-            out[jsonText(ZString(action.str()))] = jsonText(shortText);
-        }
-    }
-    return out;
-}
-
-bool HostBackend::savesStation(const std::string& route) const {
-    return route == "category" || route == "used-action";
-}
-
-void HostBackend::requireSavable(bool station) const {
-    const HostFiles& files = m_host.files();
-    const std::string& file = station ? files.stationFile() : files.userFile();
-    const char* what = station ? "station file" : "user file";
-    if (insideBundledSamples(file))
-        throw Refusal{403, std::string("The ") + what +
-                               " is one of the bundled samples, which are never written; start "
-                               "nkhost serve with a " +
-                               what + " of your own (--" + (station ? "station" : "user") +
-                               " FILE)."};
-    if (!station && files.userFileDamage())
-        throw Refusal{409,
-                      "The user file is damaged and its backup is shown in its place; repair it "
-                      "with a command that saves it first."};
-    if (m_reloadFailed)
-        throw Refusal{409,
-                      "The files cannot be loaded as they are on disk now; reload the page once "
-                      "they are valid."};
-}
-
-Answer HostBackend::change(const std::string& route, const Json& body) {
-    bool station = savesStation(route);
-    try {
-        requireSavable(station);
-        applyChange(route, body);
-        m_host.files().saveShared(station, HostProcess::tell);
-    } catch (const Refusal& refusal) {
-        return error(refusal.status, refusal.sentence);
-    } catch (const StaleFile&) {
-        m_host.reloadFiles();
-        return error(409, std::string("The ") + (station ? "station" : "user") +
-                              " file was changed by another program since this page showed it; "
-                              "reload to see the change.");
-    } catch (const HostError& failure) {
-        m_host.reloadFiles();
-        return error(500, sentence(failure.what()));
-    }
-    m_host.reloadFiles();
-    return {200, Json{{"ok", true}, {"state", stateJson()}}};
-}
-
-void HostBackend::applyChange(const std::string& route, const Json& body) {
-    if (route == "category") return moveToCategory(body);
-    if (route == "used-action") return setUsedAction(body);
-    if (route == "project") return openProject(body);
-    if (route == "recent/remove") return removeRecent(body);
-    clearRecent();
-}
-
-// The action named as the page shows it, and the category named by its id.
-void HostBackend::moveToCategory(const Json& body) {
-    NkActionCategory* registry = NkActionCategory::getInstance();
-    m_host.catalogue();
-    CStringArray names;
-    registry->getCatNames(names);
-    std::vector<ZMultiLangString> withIds;
-    registry->getCatNamesAsMls(withIds);
-    const Json& action = member(body, "action");
-    const Json& category = member(body, "category");
-    if (!action.is_string()) throw Refusal{400, "The action is not a text."};
-    if (!category.is_number_integer()) throw Refusal{400, "The category is not a category id."};
-    std::optional<CString> found;
-    std::optional<CString> target;
-    for (int i = 0; i < names.GetSize(); ++i) {
-        if (withIds[static_cast<std::size_t>(i)].getResId(0) == category.get<long long>())
-            target = names[i];
-        std::vector<CString> actions;
-        registry->getActions(names[i], actions);
-        for (const CString& name : actions)
-            if (jsonText(ZString(name.str())) == action.get<std::string>()) found = name;
-    }
-    if (!found)
-        throw Refusal{
-            404, "There is no action \"" + action.get<std::string>() + "\" in the categories."};
-    if (!target) throw Refusal{404, "There is no category with the id " + category.dump() + "."};
-    registry->setCategory(*found, *target);
-    registry->writeAll();
-}
-
-void HostBackend::setUsedAction(const Json& body) {
-    NKUsedActions& used = m_host.catalogue().usedActions();
-    unsigned int id = commandId(member(body, "id"));
-    const Json& action = member(body, "action");
-    if (action.is_null()) {
-        if (!isUsedId(used, id) || !used.deleteIdAction(id))
-            throw Refusal{404, "There is no used action with the id " + std::to_string(id) + "."};
-    } else if (!used.setIdAction(id, CString(typedText(action, "action").c_str()))) {
-        throw Refusal{400,
-                      "The library did not take the action for the id " + std::to_string(id) + "."};
-    }
-    if (!used.writeAllUsedActions())
-        throw HostError(kExitFailed, "the library could not store the used actions");
-}
-
-void HostBackend::openProject(const Json& body) {
-    ZString path = entryText(member(body, "path"), "project path");
-    const Json& pages = member(body, "pages");
-    if (!pages.is_null() && !pages.is_array())
-        throw Refusal{400, "The pages are not a list of texts."};
-    std::list<ZString> typed;
-    for (const Json& page : pages.is_array() ? pages : Json::array())
-        typed.push_back(entryText(page, "page"));
-    if (!NKMruProjects::setProject(path) || !NKMruProjects::setPages(path, typed))
-        throw HostError(kExitFailed, "the recent projects list could not be changed");
-}
-
-// The library has no call that removes a project or empties the list: these are the host's own,
-// each one replacement of the list's setting.
-void HostBackend::removeRecent(const Json& body) {
-    const Json& path = member(body, "path");
-    if (!path.is_string()) throw Refusal{400, "The project path is not a text."};
-    std::vector<ZString> kept;
-    bool removed = false;
-    unsigned int count =
-        ZSettings::existSetting(kRecentList, true) ? ZSettings::getCountOfValues(kRecentList) : 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        ZString entry = ZSettings::getStringSetting(kRecentList, i);
-        ZString project = entry.substr(0, entry.find(kRecentEntryDelimiter));
-        if (jsonText(project) == path.get<std::string>())
-            removed = true;
-        else
-            kept.push_back(entry);
-    }
-    if (!removed)
-        throw Refusal{404, "The project \"" + path.get<std::string>() +
-                               "\" is not among the recent projects."};
-    ZSettings::replaceSetting(kRecentList, DS_STRING, kept);
-}
-
-void HostBackend::clearRecent() {
-    if (ZSettings::existSetting(kRecentList, true))
-        ZSettings::replaceSetting(kRecentList, DS_STRING, {});
-}
 
 struct ServeOptions {
     unsigned port = 0;
@@ -342,9 +21,17 @@ struct ServeOptions {
     bool open = false;
 };
 
-// The module lies beside the libraries, where the program's run path finds it.
+// The module lies beside the libraries. It is looked for there by its full name: the program's
+// run path does not reach dlopen when a sanitizer's runtime stands between them.
+std::string moduleFile() {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) || !info.dli_fname)
+        return serve::kModuleFile;
+    return (std::filesystem::path(info.dli_fname).parent_path() / serve::kModuleFile).string();
+}
+
 int runServe(HostProcess& host, const ServeOptions& options) {
-    void* module = ::dlopen(serve::kModuleFile, RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(moduleFile().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         throw HostError(kExitFailed, std::string("cannot load the server module: ") + ::dlerror());
     auto run = reinterpret_cast<serve::Run>(::dlsym(module, serve::kRunSymbol));
@@ -353,7 +40,7 @@ int runServe(HostProcess& host, const ServeOptions& options) {
         throw HostError(kExitFailed, std::string("the server module has no ") + serve::kRunSymbol);
     }
     host.catalogue();
-    HostBackend backend(host);
+    PageBackend backend(host);
     int status = run(serve::Settings{options.port, options.edit, options.open}, backend);
     ::dlclose(module);
     return status;
@@ -366,7 +53,7 @@ void addServeCommand(CLI::App& program, CommandSet& commands) {
     CLI::App* command = commands.add(
         program, "serve",
         "Serve the configuration as a web page on the loopback address, and print its address "
-        "with a one-time token. With --edit the page changes the files: action categories and "
+        "with a random token. With --edit the page changes the files: action categories and "
         "used actions in the station file, the recent projects in the user file.",
         [options](HostProcess& host) { return runServe(host, *options); });
     command->add_option("--port", options->port, "The port (default: a free one)")

@@ -115,10 +115,9 @@ struct Exchange {
     bool answered = false;
 };
 
-MHD_Result handle(void* siteAddress, MHD_Connection* connection, const char* url,
-                  const char* method, const char*, const char* upload, std::size_t* uploadSize,
-                  void** state) {
-    Site& site = *static_cast<Site*>(siteAddress);
+MHD_Result handleExchange(Site& site, MHD_Connection* connection, const char* url,
+                          const char* method, const char* upload, std::size_t* uploadSize,
+                          void** state) {
     auto* exchange = static_cast<Exchange*>(*state);
     if (!exchange) {
         exchange = new Exchange{headersOf(connection, url, method)};
@@ -140,6 +139,18 @@ MHD_Result handle(void* siteAddress, MHD_Connection* connection, const char* url
     if (exchange->answered) return MHD_YES;
     exchange->answered = true;
     return send(connection, site.answer(exchange->request));
+}
+
+// Nothing may be thrown through libmicrohttpd's frames: a request that fails so (out of memory)
+// loses its connection.
+MHD_Result handle(void* site, MHD_Connection* connection, const char* url, const char* method,
+                  const char*, const char* upload, std::size_t* uploadSize, void** state) {
+    try {
+        return handleExchange(*static_cast<Site*>(site), connection, url, method, upload,
+                              uploadSize, state);
+    } catch (const std::exception&) {
+        return MHD_NO;
+    }
 }
 
 void finished(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {

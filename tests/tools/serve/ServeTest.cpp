@@ -228,6 +228,9 @@ TEST(ServeTest, ThePageFilesAreServedAsTheyAreWithTheirTypes) {
         {".html", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},
         {".css", "text/css; charset=utf-8"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".json", "application/json; charset=utf-8"},
     };
     EXPECT_EQ(page.get("/").body, TempDir::read(kPageDir + "/index.html"));
     for (const auto& entry : std::filesystem::directory_iterator(kPageDir)) {
@@ -616,6 +619,28 @@ TEST(ServeTest, TheVersionFollowsTheFilesOnDiskAndTheStateReloadsThem) {
     EXPECT_EQ(after["customToolbarButtons"], before["customToolbarButtons"]);
 }
 
+TEST(ServeTest, AFileThatTurnsInvalidOnDiskIsToldAndNothingIsSavedUntilItIsValidAgain) {
+    // The edit saves the user file, whichever file went bad: a store that could not load the
+    // station file must not write its emptied user node either.
+    for (const char* bad : {"user.xml", "station.xml"}) {
+        SCOPED_TRACE(bad);
+        Files files;
+        Page page(served(files));
+        std::string good = TempDir::read(files.dir.file(bad));
+        page.csrf();
+        files.dir.write(bad, "<settings>");
+        auto invalid = files.dir.contents();
+        HttpResponse state = page.get("/api/state");
+        EXPECT_EQ(state.status, 500);
+        EXPECT_TRUE(isOneSentence(errorOf(state))) << errorOf(state);
+        HttpResponse refused = page.post("recent/clear", Json::object());
+        EXPECT_EQ(refused.status, 409) << refused.body;
+        EXPECT_EQ(files.dir.contents(), invalid);
+        files.dir.write(bad, good);
+        EXPECT_EQ(page.state()["recentProjects"], files.shown()["recentProjects"]);
+    }
+}
+
 TEST(ServeTest, SigintAndSigtermEndItCleanly) {
     for (int signal : {SIGINT, SIGTERM}) {
         Files files;
@@ -624,6 +649,17 @@ TEST(ServeTest, SigintAndSigtermEndItCleanly) {
         EXPECT_EQ(server.end(signal), 0) << signal;
         EXPECT_EQ(server.errors(), "") << signal;
     }
+}
+
+TEST(ServeTest, APortInUseEndsItWithOneSentence) {
+    Files files;
+    Page first(served(files, {}));
+    ServedProgram second(served(files, {"--port", std::to_string(first.server.port())}));
+    EXPECT_EQ(second.port(), 0u);
+    EXPECT_EQ(second.end(SIGTERM), 1);
+    EXPECT_EQ(second.errors(),
+              "nkhost: cannot listen on 127.0.0.1:" + std::to_string(first.server.port()) +
+                  ": Address already in use.\n");
 }
 
 TEST(ServeTest, OpenHandsTheBrowserAPrivateForwardingFileWithoutTheToken) {
