@@ -126,6 +126,13 @@ test(
         }
         await page.fill('#search', '');
         await page.locator('#categories li', {hasText: /^Edit\d+$/}).click();
+        // The list box moves its selection with the arrow keys, as a dialog's does.
+        const selected = () => texts('#categories [aria-selected=true] .category-name');
+        await page.keyboard.press('ArrowDown');
+        assert.deepEqual(await selected(), ['Extensions']);
+        assert.equal(await page.textContent('#actions-title'), 'Actions of Extensions');
+        await page.keyboard.press('ArrowUp');
+        assert.deepEqual(await selected(), ['Edit']);
         if (screenshotPath) await page.screenshot({path: screenshotPath});
     });
 
