@@ -263,13 +263,14 @@ test('a project is opened with its pages, its "&" and markup drawn as typed', as
     assert.equal(await page.locator('#recent td.path').first().textContent(), path);
     assert.equal(await page.locator('#panel-file img').count(), 0);
 
-    // A recent project's pages are edited in the same form, which opens it again.
+    // A recent project's pages are edited in the same form, which opens it again; a page is a
+    // line without its blanks.
     await page.locator('#recent tr', {hasText: 'HarbourTunnel'})
         .getByRole('button', {name: 'Pages…'})
         .click();
     assert.equal(await page.inputValue('#project-pages'), 'Overview');
     await page.locator('#project-pages').press('End');
-    await page.locator('#project-pages').pressSequentially('\nSections');
+    await page.locator('#project-pages').pressSequentially('\n  Sections \n');
     await edited('/api/project', () => page.click('#project-form button[type=submit]'));
     assert.deepEqual(recentOnDisk()[0], {
         path: '/home/anna/projects/Harbour Tunnel/HarbourTunnel.prj',
