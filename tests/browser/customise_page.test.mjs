@@ -298,6 +298,7 @@ test('one recent project is removed, then the list is cleared', async () => {
 
     await edited('/api/recent/clear', () => page.click('#recent-clear'));
     assert.deepEqual(recentOnDisk(), []);
+    assert.ok(await page.isVisible('#recent-empty'));
     // The host's placeholder stands in the block, greyed.
     assert.deepEqual(await fileMenu('#file-menu .recent'), [['Recent Projects', '']]);
     assert.ok(await page.locator('#file-menu .recent')
@@ -319,6 +320,7 @@ test(
             await page.textContent('#banner-text'),
             'The files changed on disk; the page shows them as they are now.');
         assert.deepEqual(await texts('#recent .path'), ['/srv/other/Other.prj']);
+        assert.ok(await page.isVisible('#recent') && await page.isHidden('#recent-empty'));
 
         await openProject('/srv/page/Page.prj', []);
         assert.deepEqual(

@@ -358,6 +358,8 @@ function drawRecent() {
     byId('recent-limit').textContent =
         `Newest first; the menu keeps at most ${recent.limit} projects.`;
     fill('recent', recent.projects.map(recentRow));
+    byId('recent').hidden = recent.projects.length === 0;
+    byId('recent-empty').hidden = recent.projects.length > 0;
 }
 
 function pagesTyped() {
