@@ -34,12 +34,12 @@ struct FileDamage {
     std::string problem;
 };
 
-/// The host's two settings files: the station file, which holds the node STATION and is never
-/// written, and the user file, which holds the node USER. Each is read once, whole ("-":
-/// standard input). Saving keeps the user file as it was last loaded as its backup (the user
-/// file's name followed by ".bak"). A damaged user file is one that was read whole and is not a
-/// valid settings file: its backup is used in its place; only a command that saves repairs it
-/// on disk, setting the damaged file aside.
+/// The host's two settings files: the station file, which holds the node STATION and is written
+/// only by saveShared, and the user file, which holds the node USER. Each is read once, whole
+/// ("-": standard input), each time the files are loaded. Saving keeps the user file as it was last
+/// loaded as its backup (the user file's name followed by ".bak"). A damaged user file is one that
+/// was read whole and is not a valid settings file: its backup is used in its place; only a command
+/// that saves repairs it on disk, setting the damaged file aside.
 class HostFiles {
   public:
     using Notice = std::function<void(const std::string& sentence)>;
