@@ -93,9 +93,12 @@ before(async () => {
 });
 
 after(async () => {
-    if (browser) await browser.close();
-    if (server) await stopServer(server);
-    rmSync(work, {recursive: true, force: true});
+    try {
+        if (browser) await browser.close();
+        if (server) await stopServer(server);
+    } finally {
+        rmSync(work, {recursive: true, force: true});
+    }
 });
 
 test(
