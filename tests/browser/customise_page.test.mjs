@@ -201,6 +201,7 @@ function categoryOnDisk(name) {
 
 test('an action moved to another category is saved to the station file', async () => {
     await selectTab('Commands');
+    assert.equal(await page.textContent('#mode'), 'Changes are saved');
     await page.locator('#categories li', {hasText: /^Edit\d+$/}).click();
     const select = '#actions tr[data-action=EditUndo] select';
     const move = () => page.selectOption(select, {label: 'Customisation'});
@@ -331,24 +332,36 @@ test(
             ['/srv/page/Page.prj', '/srv/other/Other.prj']);
     });
 
-test('without --edit, or on the bundled samples, the page offers no change', async () => {
+// The tabs whose edits the page offers, with how it names its mode.
+test('the page offers only the edits that can be saved', async () => {
     const cases = [
-        {args: [...files, 'serve'], mode: 'Read only: started without --edit'},
-        {args: ['serve', '--edit'], mode: 'Changes are saved'},
+        {args: [...files, 'serve'], mode: 'Read only: started without --edit', editable: []},
+        {
+            args: ['serve', '--edit'],
+            mode: 'Read only: the bundled samples are never written',
+            editable: [],
+        },
+        {
+            args: ['--station', station, 'serve', '--edit'],
+            mode: 'Changes are saved to the station file only',
+            editable: ['Commands', 'Used actions'],
+        },
     ];
-    for (const {args, mode} of cases) {
+    for (const {args, mode, editable} of cases) {
         const started = await startServer(args);
-        const other = await openPage(started.url);
+        let other = null;
         try {
+            other = await openPage(started.url);
             assert.equal(await other.textContent('#mode'), mode);
             for (const tab of ['Commands', 'Used actions', 'File menu']) {
                 await other.getByRole('tab', {name: tab}).click();
                 const controls = other.locator(
                     'main select, main input[type=text], main textarea, main button:not([role=tab])');
-                assert.equal(await controls.filter({visible: true}).count(), 0, tab);
+                const offered = (await controls.filter({visible: true}).count()) > 0;
+                assert.equal(offered, editable.includes(tab), `${mode}: ${tab}`);
             }
         } finally {
-            await other.context().close();
+            if (other) await other.context().close();
             await stopServer(started, 'SIGTERM');
         }
     }

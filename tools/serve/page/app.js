@@ -406,14 +406,22 @@ function fileLine(what, file) {
         notes.length > 0 ? el('span', {class: 'note'}, ` (${notes.join('; ')})`) : null);
 }
 
+function modeText(station, user) {
+    if (!state.edit) return 'Read only: started without --edit';
+    if (station && user) return 'Changes are saved';
+    if (station) return 'Changes are saved to the station file only';
+    if (user) return 'Changes are saved to the user file only';
+    return 'Read only: the bundled samples are never written';
+}
+
 function drawFiles() {
     const {station, user} = state.files;
     byId('files').replaceChildren(fileLine('Station file', station), fileLine('User file', user));
     document.body.classList.toggle('edit-station', writable(station));
     document.body.classList.toggle('edit-user', writable(user));
-    byId('mode').textContent =
-        state.edit ? 'Changes are saved' : 'Read only: started without --edit';
-    byId('mode').classList.toggle('read-only', !state.edit);
+    const mode = modeText(writable(station), writable(user));
+    byId('mode').textContent = mode;
+    byId('mode').classList.toggle('read-only', mode.startsWith('Read only'));
 }
 
 function show(newState) {
