@@ -86,7 +86,9 @@ async function edited(path, action) {
 before(async () => {
     copyFileSync(join(sampleDir, 'station.xml'), station);
     copyFileSync(join(sampleDir, 'user.xml'), user);
+    // The help files are looked for beside the station file.
     symlinkSync(join(sampleDir, 'help'), join(work, 'help'));
+    // Chromium's sandbox refuses to run as root, as CI does.
     browser = await chromium.launch({executablePath: chromiumProgram, args: ['--no-sandbox']});
     server = await startServer([...files, 'serve', '--edit']);
     page = await openPage(server.url);
