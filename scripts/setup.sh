@@ -9,13 +9,21 @@ packages=(
     nettle-dev libicu-dev libexpat1-dev libpugixml-dev
     libcli11-dev nlohmann-json3-dev libmspack-dev libmicrohttpd-dev
     groff-base
+    chromium nodejs npm
     "$@"
 )
 
+# Whether the package, or one that provides it (a Node.js build that brings its own npm), is
+# installed. The last grep reads to the end, as an early exit would fail the pipe (pipefail).
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return
+    dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null | sed -n 's/^install ok installed|//p' |
+        tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -x "$1" >/dev/null
+}
+
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
+    installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
