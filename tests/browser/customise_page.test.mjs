@@ -344,7 +344,7 @@ test('the page offers only the edits that can be saved', async () => {
             editable: [],
         },
         {
-            args: ['--station', station, 'serve', '--edit'],
+            args: ['--station', station, '--user', join(sampleDir, 'user.xml'), 'serve', '--edit'],
             mode: 'Changes are saved to the station file only',
             editable: ['Commands', 'Used actions'],
         },
