@@ -547,10 +547,7 @@ TEST(ServeTest, TheBundledSamplesAreNeverWritten) {
          "category",
          {{"action", "AdminUsers"}, {"category", 10}},
          kBundled + "/station.xml"},
-        {{"serve", "--edit"},
-         "recent/clear",
-         Json::object(),
-         kBundled + "/user.xml"},
+        {{"serve", "--edit"}, "recent/clear", Json::object(), kBundled + "/user.xml"},
     };
     for (const Case& c : cases) {
         std::string before = TempDir::read(c.sample);
@@ -666,11 +663,11 @@ TEST(ServeTest, OpenHandsTheBrowserAPrivateForwardingFileWithoutTheToken) {
     Files files;
     TempDir bin;
     std::string record = bin.file("record");
-    // The fake browser keeps its arguments and a copy of the file with its mode.
+    // The fake browser keeps its arguments and a copy of the file with its mode, then says done.
     std::string opener =
         bin.write("xdg-open", "#!/bin/sh\nf=${1#file://}\necho \"$@\" > '" + record +
                                   ".args'\nstat -c %a \"$f\" > '" + record + ".mode'\ncp \"$f\" '" +
-                                  record + ".page'\n");
+                                  record + ".page'\n: > '" + record + ".done'\n");
     ::chmod(opener.c_str(), 0755);
     std::string runtime = files.dir.file("runtime");
     std::filesystem::create_directory(runtime);
@@ -678,7 +675,7 @@ TEST(ServeTest, OpenHandsTheBrowserAPrivateForwardingFileWithoutTheToken) {
     std::string runtimeEntry = "XDG_RUNTIME_DIR=" + runtime;
     ServedProgram server(served(files, {"--open"}), {path, runtimeEntry});
     ASSERT_NE(server.port(), 0u) << server.line();
-    for (int i = 0; i < 200 && !std::filesystem::exists(record + ".page"); ++i) ::usleep(10000);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(record + ".done"); ++i) ::usleep(10000);
     std::string arguments = TempDir::read(record + ".args");
     EXPECT_EQ(arguments.rfind("file://" + runtime + "/", 0), 0u) << arguments;
     EXPECT_EQ(arguments.find(server.token()), std::string::npos);
