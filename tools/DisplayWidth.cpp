@@ -44,6 +44,14 @@ char32_t decodeAt(std::string_view utf8, std::size_t& pos) {
 
 std::size_t displayWidth(std::string_view utf8) {
     std::size_t columns = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) columns += widthOf(decodeAt(utf8, pos));
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        // Every byte below 0x80 is a character of one column: most cells are ASCII alone.
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            ++columns;
+            ++pos;
+            continue;
+        }
+        columns += widthOf(decodeAt(utf8, pos));
+    }
     return columns;
 }

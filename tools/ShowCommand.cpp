@@ -1,8 +1,11 @@
 // show: what the library answers the host from the configuration, section by section.
 #include <cstdio>
-#include <functional>
 #include <list>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "AfActionManager.h"
 #include "CStringArray.h"
@@ -51,43 +54,148 @@ std::string yesNo(bool value) {
     return value ? "yes" : "no";
 }
 
-std::string joined(const Json& texts) {
+std::string joined(const std::vector<std::string>& texts) {
     std::string out;
-    for (const Json& item : texts) out += (out.empty() ? "" : ", ") + item.get<std::string>();
+    for (const std::string& item : texts) out += (out.empty() ? "" : ", ") + item;
     return out;
 }
 
-// JSON holds texts from the files already printable, as the terminal shows them.
-std::string shown(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return "";
-    return value.dump();
+// What the library answers, gathered once: the tables print it as it is, and only --json and the
+// page turn it into JSON. Texts are already printable, as the terminal shows them.
+
+struct Category {
+    unsigned id;
+    std::string name;
+    std::vector<std::string> actions;
+};
+
+struct UsedAction {
+    unsigned id;
+    std::string action, name, shortText;
+};
+
+struct HiddenItem {
+    std::string key, action;
+    bool shown;
+};
+
+struct Menu {
+    std::string name;
+    unsigned id;
+    std::string module;
+};
+
+struct Toolbar {
+    std::string title, name, module;
+    unsigned toolbarId, largeId;
+};
+
+struct Button {
+    unsigned id;
+    std::string text, tooltip, action, usedAction;
+};
+
+struct RecentProject {
+    std::string path;
+    std::vector<std::string> pages;
+};
+
+struct Recent {
+    std::optional<unsigned> limit;
+    std::vector<RecentProject> projects;
+};
+
+struct HelpRequest {
+    std::string name, file;
+    bool found;
+};
+
+struct Help {
+    std::vector<std::pair<std::string, std::optional<std::string>>> settings;
+    std::vector<HelpRequest> requests;
+};
+
+void to_json(Json& out, const Category& c) {
+    out = {{"id", c.id}, {"name", c.name}, {"actions", c.actions}};
 }
 
-Json categories() {
+void to_json(Json& out, const UsedAction& a) {
+    out = {{"id", a.id}, {"action", a.action}, {"name", a.name}, {"shortText", a.shortText}};
+}
+
+void to_json(Json& out, const HiddenItem& item) {
+    out = {{"key", item.key}, {"action", item.action}, {"shown", item.shown}};
+}
+
+void to_json(Json& out, const Menu& m) {
+    out = {{"name", m.name}, {"id", m.id}, {"module", m.module}};
+}
+
+void to_json(Json& out, const Toolbar& t) {
+    out = {{"title", t.title},
+           {"name", t.name},
+           {"module", t.module},
+           {"toolbarId", t.toolbarId},
+           {"largeId", t.largeId}};
+}
+
+void to_json(Json& out, const Button& b) {
+    out = {{"id", b.id},
+           {"text", b.text},
+           {"tooltip", b.tooltip},
+           {"action", b.action},
+           {"usedAction", b.usedAction}};
+}
+
+void to_json(Json& out, const RecentProject& p) {
+    out = {{"path", p.path}, {"pages", p.pages}};
+}
+
+Json optionalJson(const std::optional<unsigned>& value) {
+    return value ? Json(*value) : Json();
+}
+
+Json optionalJson(const std::optional<std::string>& value) {
+    return value ? Json(*value) : Json();
+}
+
+void to_json(Json& out, const Recent& r) {
+    out = {{"limit", optionalJson(r.limit)}, {"projects", r.projects}};
+}
+
+void to_json(Json& out, const Help& h) {
+    Json settings = Json::object();
+    for (const auto& [name, value] : h.settings) settings[name] = optionalJson(value);
+    Json requests = Json::array();
+    for (const HelpRequest& r : h.requests)
+        requests.push_back({{"request", r.name}, {"file", r.file}, {"found", r.found}});
+    out = {{"settings", std::move(settings)}, {"requests", std::move(requests)}};
+}
+
+std::vector<Category> categories(HostProcess& host) {
+    host.catalogue();
     NkActionCategory* registry = NkActionCategory::getInstance();
     CStringArray names;
     registry->getCatNames(names);
     std::vector<ZMultiLangString> withIds;
     registry->getCatNamesAsMls(withIds);
-    Json out = Json::array();
+    std::vector<Category> out;
     for (int i = 0; i < names.GetSize(); ++i) {
         std::vector<CString> actions;
         registry->getActions(names[i], actions);
-        Json category = {{"id", withIds[static_cast<std::size_t>(i)].getResId(0)},
-                         {"name", text(names[i])},
-                         {"actions", Json::array()}};
-        for (const CString& action : actions) category["actions"].push_back(text(action));
+        Category category{withIds[static_cast<std::size_t>(i)].getResId(0), text(names[i]), {}};
+        for (const CString& action : actions) category.actions.push_back(text(action));
         out.push_back(std::move(category));
     }
     return out;
 }
 
-Json usedActions(HostProcess& host) {
+std::vector<UsedAction> usedActions(HostProcess& host) {
     NKUsedActions& used = host.catalogue().usedActions();
     CUIntArray ids;
     used.getAllIds(ids);
-    Json out = Json::array();
+    std::vector<UsedAction> out;
+    out.reserve(static_cast<std::size_t>(ids.GetSize()));
     for (int i = 0; i < ids.GetSize(); ++i) {
         ZString action, shortText;
         CString name;
@@ -95,119 +203,102 @@ Json usedActions(HostProcess& host) {
         used.getActionName(ids[i], name);
         AfActionManager::getInstance()->getShortText(shortText,
                                                      HostCatalogue::shortTextKey(action));
-        out.push_back({{"id", ids[i]},
-                       {"action", text(action)},
-                       {"name", text(name)},
-                       {"shortText", text(shortText)}});
+        out.push_back({ids[i], text(action), text(name), text(shortText)});
     }
     return out;
 }
 
-Json hiddenItems(HostProcess& host) {
+std::vector<HiddenItem> hiddenItems(HostProcess& host) {
     std::list<ZString> keys;
     ZSettings::getListOfSettings(keys, ZSNodeHandle(kHiddenItems), false);
-    Json out = Json::array();
+    std::vector<HiddenItem> out;
     for (const ZString& key : keys)
-        out.push_back({{"key", text(key)},
-                       {"action", text(ZSettings::getStringSetting(kHiddenItems + L"." + key, 0))},
-                       {"shown", host.catalogue().usedActions().showMenuItem(key)}});
+        out.push_back({text(key), text(ZSettings::getStringSetting(kHiddenItems + L"." + key, 0)),
+                       host.catalogue().usedActions().showMenuItem(key)});
     return out;
 }
 
-Json menus() {
+std::vector<Menu> menus(HostProcess&) {
     NKMenuSettings settings;
     CStringArray names;
     settings.getMenuNames(names);
-    Json out = Json::array();
+    std::vector<Menu> out;
     for (int i = 0; i < names.GetSize(); ++i) {
         CString module;
         unsigned int id = 0;
         settings.get(names[i], module, id);
-        out.push_back({{"name", text(names[i])}, {"id", id}, {"module", text(module)}});
+        out.push_back({text(names[i]), id, text(module)});
     }
     return out;
 }
 
-Json toolbars() {
+std::vector<Toolbar> toolbars(HostProcess&) {
     NKToolbarsSettings settings;
     std::vector<ZString> names;
     settings.getToolbarNames(names);
-    Json out = Json::array();
+    std::vector<Toolbar> out;
     for (const ZString& name : names) {
         ZString module;
         unsigned int id = 0, largeId = 0;
         settings.get(name, module, id, largeId);
         CString title;
         bool titled = title.LoadString(id);
-        out.push_back({{"title", titled ? text(title) : text(name)},
-                       {"name", text(name)},
-                       {"module", text(module)},
-                       {"toolbarId", id},
-                       {"largeId", largeId}});
+        out.push_back({titled ? text(title) : text(name), text(name), text(module), id, largeId});
     }
     return out;
 }
 
-Json customButtons(HostProcess& host) {
+std::vector<Button> customButtons(HostProcess& host) {
     // The host makes its buttons with its catalogue.
     NKUsedActions& usedActions = host.catalogue().usedActions();
     std::vector<NKAdditionalToolbarActions::CUSTOM_TOOLBAR_DATA> buttons;
     NKAdditionalToolbarActions::getInstance()->getAllData(buttons);
-    Json out = Json::array();
+    std::vector<Button> out;
     for (const auto& button : buttons) {
         ZString resolved;
         usedActions.getAction(resolved, button.id);
-        out.push_back({{"id", button.id},
-                       {"text", text(button.text)},
-                       {"tooltip", text(button.tooltip)},
-                       {"action", text(button.action)},
-                       {"usedAction", text(resolved)}});
+        out.push_back({button.id, text(button.text), text(button.tooltip), text(button.action),
+                       text(resolved)});
     }
     return out;
 }
 
-Json recentProjects() {
+Recent recentProjects(HostProcess&) {
     std::list<ZString> projects;
     NKMruProjects::getProjects(projects);
-    Json list = Json::array();
+    Recent out;
     for (const ZString& path : projects) {
         std::list<ZString> pages;
         NKMruProjects::getPages(path, pages);
-        Json entry = {{"path", text(path)}, {"pages", Json::array()}};
-        for (const ZString& page : pages) entry["pages"].push_back(text(page));
-        list.push_back(std::move(entry));
+        RecentProject entry{text(path), {}};
+        for (const ZString& page : pages) entry.pages.push_back(text(page));
+        out.projects.push_back(std::move(entry));
     }
-    Json limit = ZSettings::existSetting(kProjectsCount, true)
-                     ? Json(ZSettings::getUIntSetting(kProjectsCount, 0))
-                     : Json();
-    return {{"limit", limit}, {"projects", std::move(list)}};
-}
-
-// The file a request opened last, below the base directory when it is there.
-Json requestFile(const ZString& file) {
-    return {{"file", text(help_requests::belowBase(file))},
-            {"found", !file.isEmpty() && ZFileName(file).existFile()}};
-}
-
-template <typename Request>
-Json helpRequest(const std::string& name, Request request) {
-    HelpCalls calls([](const std::string&) {}, [](const ZString&, UINT) { return IDYES; });
-    request();
-    Json out = {{"request", name}};
-    out.update(requestFile(calls.lastFile()));
+    if (ZSettings::existSetting(kProjectsCount, true))
+        out.limit = ZSettings::getUIntSetting(kProjectsCount, 0);
     return out;
 }
 
-Json help(HostProcess& host) {
-    Json settings = Json::object();
+// The file a request opened last, below the base directory when it is there.
+template <typename Request>
+HelpRequest helpRequest(const std::string& name, Request request) {
+    HelpCalls calls([](const std::string&) {}, [](const ZString&, UINT) { return IDYES; });
+    request();
+    const ZString& file = calls.lastFile();
+    return {name, text(help_requests::belowBase(file)),
+            !file.isEmpty() && ZFileName(file).existFile()};
+}
+
+Help help(HostProcess& host) {
+    Help out;
     for (const char* name : kHelpSettings) {
         ZString key = kHelpNode + L"." + ZString(name);
-        settings[name] = ZSettings::existSetting(key, true)
-                             ? Json(text(ZSettings::getStringSetting(key, 0)))
-                             : Json();
+        std::optional<std::string> value;
+        if (ZSettings::existSetting(key, true)) value = text(ZSettings::getStringSetting(key, 0));
+        out.settings.emplace_back(name, std::move(value));
     }
     ZString base = help_requests::mainFileBaseName();
-    Json requests = Json::array();
+    auto& requests = out.requests;
     requests.push_back(helpRequest("context", [&] { help_requests::context(host, 0x10, base); }));
     requests.push_back(
         helpRequest("keyword", [&] { help_requests::keyword(host, L"Load", base); }));
@@ -216,117 +307,112 @@ Json help(HostProcess& host) {
         helpRequest("topic", [&] { help_requests::topic(base + L".chm::/index.htm"); }));
     requests.push_back(helpRequest("error S000101", [] { help_requests::error(L"S000101"); }));
     requests.push_back(helpRequest("error 0000101", [] { help_requests::error(L"0000101"); }));
-    return {{"settings", std::move(settings)}, {"requests", std::move(requests)}};
+    return out;
 }
 
-void printCategories(const Json& section) {
+void printCategories(const std::vector<Category>& section) {
     TextTable table("Action categories", {"Id", "Category", "Action"});
-    for (const Json& category : section) {
+    for (const Category& category : section) {
         bool first = true;
-        for (const Json& action : category["actions"]) {
-            table.addRow({first ? shown(category["id"]) : "", first ? shown(category["name"]) : "",
-                          shown(action)});
+        for (const std::string& action : category.actions) {
+            table.addRow(
+                {first ? std::to_string(category.id) : "", first ? category.name : "", action});
             first = false;
         }
-        if (first) table.addRow({shown(category["id"]), shown(category["name"]), ""});
+        if (first) table.addRow({std::to_string(category.id), category.name, ""});
     }
     table.print("(none)");
 }
 
-void printUsedActions(const Json& section) {
+void printUsedActions(const std::vector<UsedAction>& section) {
     TextTable table("Used actions", {"Id", "Action text", "Action name", "Short text"});
-    for (const Json& action : section)
-        table.addRow({shown(action["id"]), shown(action["action"]), shown(action["name"]),
-                      shown(action["shortText"])});
+    for (const UsedAction& action : section)
+        table.addRow({std::to_string(action.id), action.action, action.name, action.shortText});
     table.print("(none)");
 }
 
-void printHiddenItems(const Json& section) {
+void printHiddenItems(const std::vector<HiddenItem>& section) {
     TextTable table("Hidden menu items", {"Menu item", "Deciding action", "Shown now"});
-    for (const Json& item : section)
-        table.addRow({shown(item["key"]), shown(item["action"]), yesNo(item["shown"])});
+    for (const HiddenItem& item : section) table.addRow({item.key, item.action, yesNo(item.shown)});
     table.print("(none)");
 }
 
-void printMenus(const Json& section) {
+void printMenus(const std::vector<Menu>& section) {
     TextTable table("Menus", {"Menu", "Id", "Module"});
-    for (const Json& menu : section)
-        table.addRow({shown(menu["name"]), shown(menu["id"]), shown(menu["module"])});
+    for (const Menu& menu : section)
+        table.addRow({menu.name, std::to_string(menu.id), menu.module});
     table.print("(none)");
 }
 
-void printToolbars(const Json& section) {
+void printToolbars(const std::vector<Toolbar>& section) {
     TextTable table("Toolbars, in title order", {"Title", "Toolbar", "Module", "Id", "Large id"});
-    for (const Json& toolbar : section)
-        table.addRow({shown(toolbar["title"]), shown(toolbar["name"]), shown(toolbar["module"]),
-                      shown(toolbar["toolbarId"]), shown(toolbar["largeId"])});
+    for (const Toolbar& toolbar : section)
+        table.addRow({toolbar.title, toolbar.name, toolbar.module,
+                      std::to_string(toolbar.toolbarId), std::to_string(toolbar.largeId)});
     table.print("(none)");
 }
 
-void printCustomButtons(const Json& section) {
+void printCustomButtons(const std::vector<Button>& section) {
     TextTable table("Custom toolbar buttons, added by the host",
                     {"Id", "Text", "Tooltip", "Action", "Action of the id"});
-    for (const Json& button : section)
-        table.addRow({shown(button["id"]), shown(button["text"]), shown(button["tooltip"]),
-                      shown(button["action"]), shown(button["usedAction"])});
+    for (const Button& button : section)
+        table.addRow({std::to_string(button.id), button.text, button.tooltip, button.action,
+                      button.usedAction});
     table.print("(none)");
 }
 
-void printRecentProjects(const Json& section) {
-    std::string limit = section["limit"].is_null() ? "not set" : shown(section["limit"]);
+void printRecentProjects(const Recent& section) {
+    std::string limit = section.limit ? std::to_string(*section.limit) : "not set";
     TextTable table("Recent projects (LAST_PROJECTS_COUNT " + limit + ")",
                     {"#", "Project", "Pages"});
     int number = 0;
-    for (const Json& project : section["projects"])
-        table.addRow({std::to_string(++number), shown(project["path"]), joined(project["pages"])});
+    for (const RecentProject& project : section.projects)
+        table.addRow({std::to_string(++number), project.path, joined(project.pages)});
     table.print("(none)");
 }
 
-void printHelp(const Json& section) {
+void printHelp(const Help& section) {
     TextTable settings("Help settings (USER.SYSTEM.GUI.HELP)", {"Setting", "Value"});
-    for (const auto& [name, value] : section["settings"].items())
-        settings.addRow({name, value.is_null() ? "(not set)" : shown(value)});
+    for (const auto& [name, value] : section.settings)
+        settings.addRow({name, value ? *value : "(not set)"});
     settings.print("(none)");
     TextTable requests("Help files the requests open, below the base directory",
                        {"Request", "Help file", "Found"});
-    for (const Json& request : section["requests"])
-        requests.addRow(
-            {shown(request["request"]), shown(request["file"]), yesNo(request["found"])});
+    for (const HelpRequest& request : section.requests)
+        requests.addRow({request.name, request.file, yesNo(request.found)});
     requests.print("(none)");
 }
 
 struct Section {
     const char* what;
     const char* key;
-    std::function<Json(HostProcess&)> build;
-    void (*print)(const Json&);
+    Json (*json)(HostProcess&);
+    void (*print)(HostProcess&);
 };
 
-const std::vector<Section>& sections() {
-    static const std::vector<Section> all = {
-        {"categories", "categories",
-         [](HostProcess& host) {
-             host.catalogue();
-             return categories();
-         },
-         printCategories},
-        {"used-actions", "usedActions", usedActions, printUsedActions},
-        {"hidden-items", "hiddenMenuItems", hiddenItems, printHiddenItems},
-        {"menus", "menus", [](HostProcess&) { return menus(); }, printMenus},
-        {"toolbars", "toolbars", [](HostProcess&) { return toolbars(); }, printToolbars},
-        {"buttons", "customToolbarButtons", customButtons, printCustomButtons},
-        {"recent", "recentProjects", [](HostProcess&) { return recentProjects(); },
-         printRecentProjects},
-        {"help", "help", help, printHelp},
-    };
-    return all;
+// One section's two outputs from the same gathered answers.
+template <auto gather, auto print>
+constexpr Section section(const char* what, const char* key) {
+    return {what, key, [](HostProcess& host) { return Json(gather(host)); },
+            [](HostProcess& host) { print(gather(host)); }};
 }
+
+constexpr Section kSections[] = {
+    section<categories, printCategories>("categories", "categories"),
+    section<usedActions, printUsedActions>("used-actions", "usedActions"),
+    section<hiddenItems, printHiddenItems>("hidden-items", "hiddenMenuItems"),
+    section<menus, printMenus>("menus", "menus"),
+    section<toolbars, printToolbars>("toolbars", "toolbars"),
+    section<customButtons, printCustomButtons>("buttons", "customToolbarButtons"),
+    section<recentProjects, printRecentProjects>("recent", "recentProjects"),
+    section<help, printHelp>("help", "help"),
+};
 
 }  // namespace
 
 Json configurationJson(HostProcess& host) {
     Json out = Json::object();
-    for (const Section& section : sections()) out[section.key] = section.build(host);
+    for (const Section& section : kSections) out[section.key] = section.json(host);
     return out;
 }
 
@@ -334,11 +420,12 @@ namespace {
 
 int runShow(HostProcess& host, const ShowOptions& options) {
     Json out = Json::object();
-    for (const Section& section : sections()) {
+    for (const Section& section : kSections) {
         if (!options.what.empty() && options.what != section.what) continue;
-        Json built = section.build(host);
-        if (!options.json) section.print(built);
-        out[section.key] = std::move(built);
+        if (options.json)
+            out[section.key] = section.json(host);
+        else
+            section.print(host);
     }
     if (options.json) std::printf("%s\n", out.dump(2).c_str());
     return kExitOk;
@@ -355,7 +442,7 @@ void addShowCommand(CLI::App& program, CommandSet& commands) {
         "and help.",
         [options](HostProcess& host) { return runShow(host, *options); });
     std::vector<std::string> names;
-    for (const Section& section : sections()) names.push_back(section.what);
+    for (const Section& section : kSections) names.push_back(section.what);
     command->add_option("WHAT", options->what, "Only this section")->check(CLI::IsMember(names));
     command->add_flag("--json", options->json, "Print the same as a JSON object");
 }
