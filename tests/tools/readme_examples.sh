@@ -7,6 +7,8 @@
 # - the settings file of the XML block is read as the station file, a line per value;
 # - each "cmake --install" command installs below a root of the test's own (DESTDIR, and HOME is
 #   a folder of its own), and the files the README names are there and the installed nkhost runs;
+# - a command of an indented block that makes folders and copies runs as written, one that
+#   serves is started, its address line checked and ended with SIGINT;
 # - every other command of an indented block names a program that is there. scripts/run.sh and
 #   scripts/test.sh build and test this very tree, and the benchmarks take minutes: they are
 #   not run.
@@ -86,8 +88,44 @@ installed_files=(bin/nkhost lib/libNKTools.so lib/libNKToolsRes.so lib/libnkwin.
     lib/pkgconfig/nktools.pc include/NKTools/NKMruProjects.h share/man/man1/nkhost.1
     share/bash-completion/completions/nkhost share/zsh/site-functions/_nkhost
     share/nktools/sample/station.xml share/nktools/sample/user.xml)
+# A command that serves is started, the address line it prints checked against the form the
+# README gives, and ended with SIGINT as Ctrl-C ends it: exit status 0.
+served=0
+serve_example() {
+    served=$((served + 1))
+    bash -c "exec $1" >address 2>/dev/null &
+    local pid=$!
+    for _ in $(seq 100); do
+        [ -s address ] && break
+        sleep 0.1
+    done
+    grep -Eqx 'Serving the configuration at http://127\.0\.0\.1:[0-9]+/\?token=[0-9a-f]{64} \(Ctrl-C ends\)' address ||
+        fail "The README's \"$1\" printed no address line: $(cat address)"
+    grep -q 'http://127.0.0.1:PORT/?token=' "$readme" ||
+        fail "The README no longer gives the form of the address that serve prints"
+    kill -INT "$pid"
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        fail "The README's \"$1\" did not end on SIGINT"
+    fi
+    wait "$pid" || fail "The README's \"$1\" did not end with exit status 0 on SIGINT"
+}
+
 installs=0
 while IFS= read -r line; do
+    if [[ $line == 'mkdir '* ]]; then
+        # Folders and copies that a later example needs, below the test's own HOME.
+        bash -c "$line" || fail "The README's \"$line\" failed"
+        continue
+    fi
+    if [[ $line == *' serve'* ]]; then
+        serve_example "$line"
+        continue
+    fi
     if [[ $line != 'cmake --install '* ]]; then
         program=${line%% *}
         [ -x "$program" ] || command -v "$program" >/dev/null ||
@@ -104,5 +142,5 @@ while IFS= read -r line; do
         fail "The nkhost that \"$line\" installed does not show what the built one shows"
 done <commands
 
-echo "$examples examples, $installs installs, $failures failures"
-[ "$examples" -gt 5 ] && [ "$installs" -gt 0 ] && [ "$failures" -eq 0 ]
+echo "$examples examples, $installs installs, $served served, $failures failures"
+[ "$examples" -gt 5 ] && [ "$installs" -gt 0 ] && [ "$served" -gt 0 ] && [ "$failures" -eq 0 ]
