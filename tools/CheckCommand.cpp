@@ -38,11 +38,6 @@ const ZString kToolbars(L"STATION.SYSTEM.Toolbars");
 const ZString kGui(L"USER.SYSTEM.GUI");
 const ZString kHelp(L"USER.SYSTEM.GUI.HELP");
 constexpr unsigned kMostRecentProjects = 10;
-FileUse keepsPlaces() {
-    FileUse use;
-    use.keepsPlaces = true;
-    return use;
-}
 
 // A setting a finding is about, as the store names it; index: the one value it is about.
 struct Subject {
@@ -456,7 +451,7 @@ void addCheckCommand(CLI::App& program, CommandSet& commands) {
         program, "check",
         "Find mistakes in the configuration and print each at its file, line and column, with its "
         "node and setting. Exit status 0: nothing to report; 1: mistakes found.",
-        [options](HostProcess& host) { return runCheck(host, *options); }, keepsPlaces());
+        [options](HostProcess& host) { return runCheck(host, *options); }, file_use::keepsPlaces());
     command->add_flag("--json", options->json, "Print the findings as a JSON object");
     command->add_flag("--quiet", options->quiet, "Print nothing; only the exit status tells")
         ->excludes("--json");

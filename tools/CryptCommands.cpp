@@ -11,7 +11,7 @@ namespace {
 
 constexpr ZString::size_type kMaxPlainText = 1000;
 
-constexpr FileUse kReadsStandardInput{false, true};
+constexpr FileUse kReadsStandardInput = file_use::readsStandardInput();
 
 struct CryptOptions {
     std::string passwordFile;

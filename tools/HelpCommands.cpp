@@ -28,7 +28,7 @@ struct HelpOptions {
 using Json = nlohmann::ordered_json;
 
 // Every request opens the main help file first, which the user file's help settings name.
-constexpr FileUse kReadsUserFile{false, false, true};
+constexpr FileUse kReadsUserFile = file_use::readsUserFile();
 
 // A number as C writes it: decimal, or hexadecimal after "0x".
 unsigned long numberArgument(const std::string& text, const std::string& what) {

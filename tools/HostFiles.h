@@ -25,6 +25,30 @@ struct FileUse {
     bool keepsPlaces = false;
 };
 
+/// The uses commands declare, each set by its field's name.
+namespace file_use {
+constexpr FileUse readsUserFile() {
+    FileUse use;
+    use.readsUserFile = true;
+    return use;
+}
+constexpr FileUse savesUserFile() {
+    FileUse use = readsUserFile();
+    use.savesUserFile = true;
+    return use;
+}
+constexpr FileUse readsStandardInput() {
+    FileUse use;
+    use.readsStandardInput = true;
+    return use;
+}
+constexpr FileUse keepsPlaces() {
+    FileUse use;
+    use.keepsPlaces = true;
+    return use;
+}
+}  // namespace file_use
+
 /// Where the nodes and settings of one loaded file start.
 struct FilePlaces {
     /// The file as given; the backup's name when the backup stood in for a damaged user file.

@@ -36,9 +36,9 @@ const MenuItem kFileMenu[] = {
     {57665, L"E&xit"},
 };
 
-constexpr FileUse kSaves{true, false, true};
+constexpr FileUse kSaves = file_use::savesUserFile();
 // The list lives in the user file.
-constexpr FileUse kReadsUserFile{false, false, true};
+constexpr FileUse kReadsUserFile = file_use::readsUserFile();
 
 struct RecentOptions {
     std::string path;

@@ -47,7 +47,7 @@ int runServe(HostProcess& host, const ServeOptions& options) {
 }
 
 // The page draws the recent projects and help settings, which only the user file holds.
-constexpr FileUse kReadsUserFile{false, false, true};
+constexpr FileUse kReadsUserFile = file_use::readsUserFile();
 
 }  // namespace
 

@@ -30,9 +30,9 @@ std::string userFile(const char* colour) {
 // Broken off inside the second line.
 const char kDamaged[] = "<settings>\n<node name=\"USER\"><setting name=\"Col";
 
-constexpr FileUse kReads{false, false};
-constexpr FileUse kSaves{true, false};
-constexpr FileUse kKeepsPlaces{false, false, false, true};
+constexpr FileUse kReads{};
+constexpr FileUse kSaves = file_use::savesUserFile();
+constexpr FileUse kKeepsPlaces = file_use::keepsPlaces();
 
 std::string colour() {
     return ZSettings::getStringSetting(L"USER.Colour", 0).toUtf8();
