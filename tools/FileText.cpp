@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "AtomicFile.h"
+#include "ByteHash.h"
 #include "FileBytes.h"
 #include "FileSaveError.h"
 #include "HostError.h"
@@ -72,11 +72,9 @@ std::string read(const std::string& path, const std::string& what) {
 }
 
 std::string fingerprint(const std::string& bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
     char text[40];
     std::snprintf(text, sizeof text, "%zu-%016llx", bytes.size(),
-                  static_cast<unsigned long long>(hash));
+                  static_cast<unsigned long long>(byte_hash::of(bytes)));
     return text;
 }
 

@@ -3,12 +3,11 @@
 #include "SettingsSave.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <map>
 #include <new>
 
 #include "AtomicFile.h"
+#include "ByteHash.h"
 #include "FileBytes.h"
 #include "FileLock.h"
 #include "FileSaveError.h"
@@ -99,49 +98,10 @@ void followSaved(std::wstring_view nodePath) {
         settings_changes::keepFollowing(settings_tree::toZString(entry.first));
 }
 
-std::uint64_t wordAt(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-std::uint64_t rotateLeft(std::uint64_t value, int bits) {
-    return (value << bits) | (value >> (64 - bits));
-}
-
-constexpr std::uint64_t kOdd1 = 0x9E3779B185EBCA87u;
-constexpr std::uint64_t kOdd2 = 0xC2B2AE3D27D4EB4Fu;
-constexpr std::uint64_t kOdd3 = 0x165667B19E3779F9u;
-
-// The 128-bit product of a and b folded to 64 bits, so that each bit of the result depends on
-// most bits of both.
-std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
-    unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-// A file is hashed with each read and save of it: two lanes that each take sixteen bytes with one
-// multiplication, so that hashing keeps up with memory. (A word equal to a lane's constant would
-// blank that lane's past; text holds no such word.)
-std::size_t hashOf(std::string_view bytes) {
-    const char* at = bytes.data();
-    const char* end = at + bytes.size();
-    std::uint64_t lanes[2] = {kOdd1, kOdd2};
-    for (; end - at >= 32; at += 32) {
-        lanes[0] = foldedProduct(wordAt(at) ^ kOdd1, wordAt(at + 8) ^ lanes[0]);
-        lanes[1] = foldedProduct(wordAt(at + 16) ^ kOdd2, wordAt(at + 24) ^ lanes[1]);
-    }
-    std::uint64_t hash = foldedProduct(lanes[0] ^ kOdd3, lanes[1] ^ bytes.size());
-    for (; end - at >= 8; at += 8) hash = foldedProduct(hash ^ kOdd1, wordAt(at) ^ kOdd2);
-    for (; at < end; ++at)
-        hash = rotateLeft(hash ^ (static_cast<unsigned char>(*at) * kOdd3), 11) * kOdd1;
-    return static_cast<std::size_t>(foldedProduct(hash ^ kOdd2, hash ^ kOdd3));
-}
-
 }  // namespace
 
 Fingerprint fingerprintOf(std::string_view bytes) {
-    return {bytes.size(), hashOf(bytes)};
+    return {bytes.size(), byte_hash::of(bytes)};
 }
 
 void remember(const std::string& fileName, const Fingerprint& read) {
