@@ -28,10 +28,10 @@ foreach(library ${NK_PACKAGE_LIBRARIES})
     set_target_properties(${library} PROPERTIES
         INTERFACE_INCLUDE_DIRECTORIES "${build_dirs}"
         # The libraries find each other, and the loader finds the modules, in their folder.
-        INSTALL_RPATH "$ORIGIN")
+        INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
-set_target_properties(NKToolsRes htmlhelp PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(NKToolsRes htmlhelp PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 target_compile_features(NKTools INTERFACE cxx_std_17)
 # A host binds its imports at load time too, as every binary of the project does.
 target_link_options(NKTools INTERFACE $<INSTALL_INTERFACE:LINKER:-z,now>)
