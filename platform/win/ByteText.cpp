@@ -12,6 +12,12 @@
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #define NK_BYTE_TEXT_AVX2 1
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+// The C library's record of what the loader found out; the compiler's own check would link in a
+// routine that asks the processor at every load of this library.
+#include <sys/platform/x86.h>
+#define NK_BYTE_TEXT_LOADER_CPU_FEATURES 1
+#endif
 #endif
 
 namespace byte_text {
@@ -155,10 +161,14 @@ bool getPairsStep(__m128i units, std::uint8_t* bytes) {
 constexpr std::size_t kWideStep = 16;
 
 bool hasAvx2() {
+#if defined(NK_BYTE_TEXT_LOADER_CPU_FEATURES)
+    static const bool has = CPU_FEATURE_ACTIVE(AVX2);
+#else
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
+#endif
     return has;
 }
 
