@@ -30,8 +30,8 @@ AfAction* AfActionManager::findAction(const ZString& name, bool quiet) const {
 }
 
 void AfActionManager::addAction(std::unique_ptr<AfAction> action) {
-    ZString name = action->getName();
-    m_actions[name] = std::move(action);
+    const ZString& name = action->getName();
+    m_actions.insert_or_assign(name, std::move(action));
 }
 
 void AfActionManager::removeAction(const ZString& name) {
