@@ -371,6 +371,18 @@ TEST_F(SettingsStore, FaultHookListsTheKeysItRecorded) {
     EXPECT_TRUE(ZSettingsFaultHook::recordedKeys().empty());
 }
 
+TEST_F(SettingsStore, FaultHookKeysOfAHandleHoldTheNameAsCodeUnits) {
+    // One element above 0xFFFF, as the inherited members of std::wstring let it in.
+    ZString name(L"t");
+    name.push_back(wchar_t(0x1F600));
+    ZSettingsFaultHook::reset();
+    ZSettingsFaultHook::recordKeys(true);
+    ZSNodeHandle(L"N").getStringSetting(name, 0);
+    ZSNodeHandle(L"").getStringSetting(name, 0);
+    EXPECT_EQ(ZSettingsFaultHook::operationsOn(ZString(L"N.t\U0001F600")), 1u);
+    EXPECT_EQ(ZSettingsFaultHook::operationsOn(name), 1u) << "below the root the name as given";
+}
+
 TEST_F(SettingsStore, FaultHookFailsEveryOperationOnAKey) {
     addString(L"N.s", {L"1"});
     addString(L"N.t", {L"2"});
