@@ -48,6 +48,8 @@ CString toCString(const ZString& text) {
 // "name;id" registers the id as the action's short text; any other form is the name whole.
 // Empty when the value names no action.
 CString actionOfValue(const ZString& value) {
+    // Most values name the action alone.
+    if (value.find(L';') == ZString::npos) return toCString(value);
     ZStringTokenizer tokens(value, L";");
     ZString name = value;
     if (tokens.getTokenCount() == 2) {

@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "BenchRatios.h"
 #include "SettingsBuilder.h"
@@ -385,6 +386,28 @@ void BM_StoreLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreLookup)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
+// The same settings read by name through a handle of their node, as the library reads them.
+void BM_HandleLookup(benchmark::State& state) {
+    int depth = static_cast<int>(state.range(0));
+    clearStore();
+    readIntoStore(lookupFile(depth));
+    std::vector<std::pair<ZSNodeHandle, ZString>> reads;
+    for (const std::wstring& key : shuffledKeys(depth)) {
+        std::size_t dot = key.rfind(L'.');
+        reads.emplace_back(ZSNodeHandle(key.substr(0, dot)), key.substr(dot + 1));
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        ZString value = reads[next].first.getStringSetting(reads[next].second, 0);
+        benchmark::DoNotOptimize(value);
+        next = next + 1 == reads.size() ? 0 : next + 1;
+    }
+    if (reads[0].first.getStringSetting(reads[0].second, 0).isEmpty())
+        state.SkipWithError("setting not found");
+    clearStore();
+}
+BENCHMARK(BM_HandleLookup)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
+
 std::vector<RatioReporter::Pair> ratios() {
     std::vector<RatioReporter::Pair> pairs;
     for (const char* size : {"1000", "10000", "100000", "1000000"})
@@ -398,9 +421,12 @@ std::vector<RatioReporter::Pair> ratios() {
     // The parser decision: pugixml would have to load faster than the store does with Expat.
     pairs.push_back({"BM_PugixmlBareParse/100000", "BM_ExpatBareParse/100000", 1.0});
     pairs.push_back({"BM_ReadSettingsPugixml/100000", "BM_ReadSettings/100000", 1.0});
-    for (const char* depth : {"1", "4", "16", "64"})
+    for (const char* depth : {"1", "4", "16", "64"}) {
         pairs.push_back(
             {std::string("BM_StoreLookup/") + depth, std::string("BM_MapLookup/") + depth, 3.0});
+        pairs.push_back(
+            {std::string("BM_HandleLookup/") + depth, std::string("BM_MapLookup/") + depth, 3.0});
+    }
     return pairs;
 }
 

@@ -90,7 +90,7 @@ void NKShortTextManager::setShortTextID(const ZString& actionString, unsigned in
     ZString key = actionString.mid(0, parameters);
     key.trimRight();
     if (key == kStartInteractionAction) key = interactionName(actionString);
-    auto [entry, added] = m_ids.emplace(key, id);
+    auto [entry, added] = m_ids.emplace(std::move(key), id);
     if (!added) entry->second = 0;
 }
 

@@ -310,13 +310,22 @@ Help help(HostProcess& host) {
     return out;
 }
 
-void printCategories(const std::vector<Category>& section) {
+// A row of cells moved in, which a braced list would copy.
+template <typename... Texts>
+std::vector<std::string> row(Texts&&... texts) {
+    std::vector<std::string> cells;
+    cells.reserve(sizeof...(Texts));
+    (cells.emplace_back(std::forward<Texts>(texts)), ...);
+    return cells;
+}
+
+void printCategories(std::vector<Category> section) {
     TextTable table("Action categories", {"Id", "Category", "Action"});
-    for (const Category& category : section) {
+    for (Category& category : section) {
         bool first = true;
-        for (const std::string& action : category.actions) {
-            table.addRow(
-                {first ? std::to_string(category.id) : "", first ? category.name : "", action});
+        for (std::string& action : category.actions) {
+            table.addRow(row(first ? std::to_string(category.id) : std::string(),
+                             first ? category.name : std::string(), std::move(action)));
             first = false;
         }
         if (first) table.addRow({std::to_string(category.id), category.name, ""});
@@ -324,10 +333,11 @@ void printCategories(const std::vector<Category>& section) {
     table.print("(none)");
 }
 
-void printUsedActions(const std::vector<UsedAction>& section) {
+void printUsedActions(std::vector<UsedAction> section) {
     TextTable table("Used actions", {"Id", "Action text", "Action name", "Short text"});
-    for (const UsedAction& action : section)
-        table.addRow({std::to_string(action.id), action.action, action.name, action.shortText});
+    for (UsedAction& action : section)
+        table.addRow(row(std::to_string(action.id), std::move(action.action),
+                         std::move(action.name), std::move(action.shortText)));
     table.print("(none)");
 }
 

@@ -12,32 +12,37 @@ TextTable::TextTable(std::string title, std::vector<std::string> headers)
 }
 
 void TextTable::addRow(std::vector<std::string> cells) {
-    cells.resize(std::max(cells.size(), m_widths.size()));
-    m_widths.resize(cells.size());
-    for (std::size_t column = 0; column < cells.size(); ++column)
-        m_widths[column] = std::max(m_widths[column], displayWidth(cells[column]));
-    m_rows.push_back(std::move(cells));
+    std::size_t columns = std::max(cells.size(), m_widths.size());
+    m_widths.resize(columns);
+    std::vector<Cell> row;
+    row.reserve(columns);
+    for (std::size_t column = 0; column < columns; ++column) {
+        std::string text = column < cells.size() ? std::move(cells[column]) : std::string();
+        std::size_t width = displayWidth(text);
+        m_widths[column] = std::max(m_widths[column], width);
+        row.push_back({std::move(text), width});
+    }
+    m_rows.push_back(std::move(row));
 }
 
-std::string TextTable::line(const std::vector<std::string>& cells) const {
-    std::string out;
+void TextTable::appendLine(std::string& out, const std::vector<Cell>& cells) const {
+    std::size_t start = out.size();
     for (std::size_t column = 0; column < cells.size(); ++column) {
-        out += cells[column];
-        if (column + 1 < cells.size())
-            out += std::string(m_widths[column] - displayWidth(cells[column]) + 2, ' ');
+        out += cells[column].text;
+        if (column + 1 < cells.size()) out.append(m_widths[column] - cells[column].width + 2, ' ');
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
+    while (out.size() > start && out.back() == ' ') out.pop_back();
+    out += '\n';
 }
 
 void TextTable::print(const std::string& emptyNote) const {
-    std::printf("%s\n\n", m_title.c_str());
-    std::printf("%s\n", line(m_rows.front()).c_str());
-    std::vector<std::string> rule;
-    for (std::size_t width : m_widths) rule.push_back(std::string(width, '-'));
-    std::printf("%s\n", line(rule).c_str());
-    if (m_rows.size() == 1) std::printf("%s\n", emptyNote.c_str());
-    for (std::size_t row = 1; row < m_rows.size(); ++row)
-        std::printf("%s\n", line(m_rows[row]).c_str());
-    std::printf("\n");
+    std::string out = m_title + "\n\n";
+    appendLine(out, m_rows.front());
+    std::vector<Cell> rule;
+    for (std::size_t width : m_widths) rule.push_back({std::string(width, '-'), width});
+    appendLine(out, rule);
+    if (m_rows.size() == 1) out += emptyNote + "\n";
+    for (std::size_t row = 1; row < m_rows.size(); ++row) appendLine(out, m_rows[row]);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }

@@ -15,9 +15,14 @@ class TextTable {
     void print(const std::string& emptyNote) const;
 
   private:
-    std::string line(const std::vector<std::string>& cells) const;
+    struct Cell {
+        std::string text;
+        std::size_t width;
+    };
+
+    void appendLine(std::string& out, const std::vector<Cell>& cells) const;
 
     std::string m_title;
-    std::vector<std::vector<std::string>> m_rows;  // the header first
+    std::vector<std::vector<Cell>> m_rows;  // the header first
     std::vector<std::size_t> m_widths;
 };

@@ -30,8 +30,10 @@ AfAction* AfActionManager::findAction(const ZString& name, bool quiet) const {
 }
 
 void AfActionManager::addAction(std::unique_ptr<AfAction> action) {
-    ZString name = action->getName();
-    m_actions[name] = std::move(action);
+    // Actions added in ascending order of their names, as a catalogue adds them, take one
+    // comparison each.
+    const ZString& name = action->getName();
+    m_actions.insert_or_assign(m_actions.end(), name, std::move(action));
 }
 
 void AfActionManager::removeAction(const ZString& name) {

@@ -94,31 +94,52 @@ ZString::size_type ZString::find(wchar_t character, size_type pos) const {
     return find(text, pos);
 }
 
-ZString operator+(const ZString& left, const ZString& right) {
-    ZString result(left);
-    result += right;
+namespace {
+
+// Appends text as code units, copying it once when it holds no element above 0xFFFF (the usual
+// case) and converting it otherwise.
+void appendUnits(ZString& out, std::wstring_view text) {
+    if (std::all_of(text.begin(), text.end(), utf16::isUnit))
+        out.append(text.data(), text.size());
+    else
+        out.append(toUtf16Units(std::wstring(text)));
+}
+
+// left as it is, then right as code units, in one allocation.
+ZString joined(std::wstring_view left, std::wstring_view right) {
+    ZString result;
+    result.reserve(left.size() + right.size());
+    result.append(left.data(), left.size());
+    appendUnits(result, right);
     return result;
 }
 
+}  // namespace
+
+ZString operator+(const ZString& left, const ZString& right) {
+    return joined(left, right);
+}
+
 ZString operator+(const ZString& left, const std::wstring& right) {
-    return left + ZString(right);
+    return joined(left, right);
 }
 
 ZString operator+(const ZString& left, const wchar_t* right) {
-    return left + ZString(right);
+    return joined(left, right ? right : L"");
 }
 
 ZString operator+(const wchar_t* left, const ZString& right) {
-    return ZString(left) + right;
+    return joined(ZString(left), right);
 }
 
 ZString& ZString::operator+=(const std::wstring& text) {
-    append(ZString(text));
+    appendUnits(*this, text);
     return *this;
 }
 
 ZString& ZString::operator+=(const wchar_t* text) {
-    return *this += ZString(text);
+    appendUnits(*this, text ? text : L"");
+    return *this;
 }
 
 ZString& ZString::operator+=(wchar_t unit) {

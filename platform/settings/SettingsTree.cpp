@@ -68,7 +68,8 @@ int compareUnits(UnitsView a, UnitsView b) {
 
 int compareUnits(UnitsView stored, std::wstring_view text) {
     std::size_t common = std::min(stored.size(), text.size()), i = 0;
-    while (i < common && utf16::isUnit(text[i]) && stored[i] == static_cast<char16_t>(text[i])) ++i;
+    // An element above 0xFFFF equals no stored unit, so equal elements are units.
+    while (i < common && static_cast<char32_t>(text[i]) == stored[i]) ++i;
     if (i < common && utf16::isUnit(text[i]))
         return stored[i] < static_cast<char16_t>(text[i]) ? -1 : 1;
     // From here text may hold elements above 0xFFFF: compare by its code units.

@@ -2,8 +2,24 @@
 #include "ZSNodeHandle.h"
 
 #include "SettingsChanges.h"
+#include "SettingsRead.h"
 #include "SettingsTree.h"
 #include "ZSettingsFaultHook.h"
+
+namespace {
+
+// A name of one element is found in the handle's node without joining a key, as the node's path
+// was checked when the handle was bound; any other name takes the way of its full key.
+bool isPlain(const ZString& name) {
+    return !name.empty() && name.find(L'.') == ZString::npos;
+}
+
+const settings_tree::Setting* plainSetting(const ZString& nodePath, const ZString& name) {
+    ZSettingsFaultHook::onOperation(nodePath, name);
+    return settings_read::inNode(nodePath, name);
+}
+
+}  // namespace
 
 ZSNodeHandle::ZSNodeHandle(const ZString& nodePath) : m_path(nodePath) {
     ZSettingsFaultHook::onOperation(m_path);
@@ -19,19 +35,23 @@ ZString ZSNodeHandle::keyOf(const ZString& name) const {
 }
 
 bool ZSNodeHandle::existSetting(const ZString& name, bool searchEverywhere) const {
-    return ZSettings::existSetting(keyOf(name), searchEverywhere);
+    if (!isPlain(name)) return ZSettings::existSetting(keyOf(name), searchEverywhere);
+    return plainSetting(m_path, name) != nullptr;
 }
 
 unsigned ZSNodeHandle::getCountOfValues(const ZString& name) const {
-    return ZSettings::getCountOfValues(keyOf(name));
+    if (!isPlain(name)) return ZSettings::getCountOfValues(keyOf(name));
+    return settings_read::countOf(plainSetting(m_path, name));
 }
 
 ZString ZSNodeHandle::getStringSetting(const ZString& name, unsigned index) const {
-    return ZSettings::getStringSetting(keyOf(name), index);
+    if (!isPlain(name)) return ZSettings::getStringSetting(keyOf(name), index);
+    return settings_read::stringAt(plainSetting(m_path, name), index);
 }
 
 unsigned ZSNodeHandle::getUIntSetting(const ZString& name, unsigned index) const {
-    return ZSettings::getUIntSetting(keyOf(name), index);
+    if (!isPlain(name)) return ZSettings::getUIntSetting(keyOf(name), index);
+    return settings_read::uintAt(plainSetting(m_path, name), index);
 }
 
 bool ZSNodeHandle::addStringSetting(const ZString& name, const ZString& type,

@@ -9,6 +9,7 @@
 #include "FileBytes.h"
 #include "SettingsChanges.h"
 #include "SettingsFile.h"
+#include "SettingsRead.h"
 #include "SettingsSave.h"
 #include "SettingsTree.h"
 #include "ZBaseException.h"
@@ -96,24 +97,17 @@ bool ZSettings::existSetting(const ZString& key, bool) {
 
 unsigned ZSettings::getCountOfValues(const ZString& key) {
     ZSettingsFaultHook::onOperation(key);
-    const Setting* setting = settings_tree::findSetting(root(), key);
-    return setting ? static_cast<unsigned>(setting->values.size()) : 0;
+    return settings_read::countOf(settings_tree::findSetting(root(), key));
 }
 
 ZString ZSettings::getStringSetting(const ZString& key, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
-    const Setting* setting = settings_tree::findSetting(root(), key);
-    if (!setting || index >= setting->values.size()) return ZString();
-    return settings_tree::toZString(setting->values[index]);
+    return settings_read::stringAt(settings_tree::findSetting(root(), key), index);
 }
 
 unsigned ZSettings::getUIntSetting(const ZString& key, unsigned index) {
     ZSettingsFaultHook::onOperation(key);
-    const Setting* setting = settings_tree::findSetting(root(), key);
-    unsigned value = 0;
-    if (setting && index < setting->values.size())
-        settings_tree::parseUInt(setting->values[index], value);
-    return value;
+    return settings_read::uintAt(settings_tree::findSetting(root(), key), index);
 }
 
 ZString ZSettings::getSettingType(const ZString& key) {

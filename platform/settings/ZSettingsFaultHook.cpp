@@ -56,15 +56,39 @@ std::vector<ZString> ZSettingsFaultHook::recordedKeys() {
     return keys;
 }
 
-void ZSettingsFaultHook::onOperation(const std::wstring& key) {
+namespace {
+
+// Counts one operation and throws when it is armed; key gives the operation's key, built only
+// when recording, an armed key or the failure needs it.
+template <typename Key>
+void countOperation(Key key) {
     Faults& state = faults();
     ++state.count;
-    if (state.recording) ++state.keys[key];
+    if (state.recording) ++state.keys[key()];
     if (state.count == state.failAt) {
         state.failAt = 0;
+        const std::wstring& failed = key();
         throw ZBaseException(ZString("injected settings failure at operation ") +
-                             ZString(std::to_wstring(state.count)) + L" on \"" + key + L"\"");
+                             ZString(std::to_wstring(state.count)) + L" on \"" + failed + L"\"");
     }
-    if (state.keyArmed && key == state.key)
-        throw ZBaseException(ZString("injected settings failure on \"") + key + L"\"");
+    if (!state.keyArmed) return;
+    const std::wstring& armed = key();
+    if (armed == state.key)
+        throw ZBaseException(ZString("injected settings failure on \"") + armed + L"\"");
+}
+
+}  // namespace
+
+void ZSettingsFaultHook::onOperation(const std::wstring& key) {
+    countOperation([&key]() -> const std::wstring& { return key; });
+}
+
+void ZSettingsFaultHook::onOperation(std::wstring_view nodePath, std::wstring_view name) {
+    // Joined as the handle joins them: below a node the name as code units.
+    countOperation([nodePath, name] {
+        if (nodePath.empty()) return std::wstring(name);
+        std::wstring key(nodePath);
+        key += L'.';
+        return key += ZString(std::wstring(name));
+    });
 }

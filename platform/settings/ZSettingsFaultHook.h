@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "NkExport.h"
@@ -27,4 +29,7 @@ class NK_EXPORT ZSettingsFaultHook {
 
     /// Called by the store at the start of each operation.
     static void onOperation(const std::wstring& key);
+    /// The same for the key nodePath.name (name alone below the root), joined only when the hook
+    /// needs it.
+    static void onOperation(std::wstring_view nodePath, std::wstring_view name);
 };

@@ -71,6 +71,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }
+    // Asked for the size only: counted, not converted.
+    if (outSize == 0)
+        return static_cast<int>(utf8::writtenSize(text, count, utf8::Invalid::Replace));
     std::string converted = toUtf8(text, count);
     if (outSize > 0 && static_cast<std::size_t>(outSize) < converted.size())
         return deliverWholeCharacters(converted, out, outSize);

@@ -87,6 +87,10 @@ inline char32_t writtenCodePoint(char32_t cp, Invalid invalid) {
 inline std::size_t writtenSize(const wchar_t* text, std::size_t length, Invalid invalid) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < length;) {
+        if (static_cast<char32_t>(text[i]) < 0x80) {
+            ++size, ++i;
+            continue;
+        }
         char32_t cp = writtenCodePoint(utf16::codePointAt(text, length, i), invalid);
         size += isCarriedByte(cp) || cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
     }
@@ -94,10 +98,15 @@ inline std::size_t writtenSize(const wchar_t* text, std::size_t length, Invalid 
 }
 
 inline std::string fromWide(const wchar_t* text, std::size_t length, Invalid invalid) {
+    // An ASCII start (most texts are ASCII throughout) is copied unit by unit.
+    std::size_t ascii = 0;
+    while (ascii < length && static_cast<char32_t>(text[ascii]) < 0x80) ++ascii;
     std::string out;
     // Never grown, so that no partial copy of a secret is left behind in a freed buffer.
-    out.reserve(writtenSize(text, length, invalid));
-    for (std::size_t i = 0; i < length;) {
+    out.reserve(ascii + writtenSize(text + ascii, length - ascii, invalid));
+    out.resize(ascii);
+    for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+    for (std::size_t i = ascii; i < length;) {
         char32_t cp = writtenCodePoint(utf16::codePointAt(text, length, i), invalid);
         if (isCarriedByte(cp))
             out.push_back(static_cast<char>(cp - 0xDC00));

@@ -94,6 +94,22 @@ TEST(AfActionManager, ActionsAndShortTexts) {
     actions->registerShortTextManager(nullptr);
 }
 
+TEST(AfActionManager, ActionsAddedInAnyOrderAreFoundAndALaterOneReplacesItsName) {
+    AfActionManager* actions = AfActionManager::getInstance();
+    const wchar_t* names[] = {L"B", L"D", L"A", L"C", L"E"};
+    for (const wchar_t* name : names) actions->addAction(std::make_unique<Action>(name));
+    auto replacement = std::make_unique<Action>(L"B");
+    AfAction* later = replacement.get();
+    actions->addAction(std::move(replacement));
+    for (const wchar_t* name : names) {
+        AfAction* found = actions->findAction(name, true);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->getName(), name);
+    }
+    EXPECT_EQ(actions->findAction(L"B", true), later);
+    actions->removeAllActions();
+}
+
 TEST(AfInterfaceRegistry, RegistrationLivesWithItsRegistrator) {
     {
         AfInterfaceRegistrator registration(L"Counter:ICounter", 20,

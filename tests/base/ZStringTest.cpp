@@ -51,6 +51,31 @@ int sign(int value) {
 
 }  // namespace
 
+TEST(ZString, JoiningAndAppendingStoreTheAddedTextAsCodeUnits) {
+    const ZString wide = withWideElement();
+    const std::wstring expected = L"x" + kSurrogates;
+    auto appended = [&wide](auto text) {
+        ZString out(L"x");
+        out += text;
+        return out;
+    };
+    const std::pair<const char*, ZString> cases[] = {
+        {"ZString + ZString", ZString(L"x") + wide},
+        {"ZString + std::wstring", ZString(L"x") + static_cast<const std::wstring&>(wide)},
+        {"ZString + wchar_t*", ZString(L"x") + wide.c_str()},
+        {"wchar_t* + ZString", L"x" + wide},
+        {"+= std::wstring", appended(static_cast<const std::wstring&>(wide))},
+        {"+= wchar_t*", appended(wide.c_str())},
+    };
+    for (const auto& [what, result] : cases)
+        EXPECT_EQ(static_cast<const std::wstring&>(result), expected) << what;
+    EXPECT_EQ(static_cast<const std::wstring&>(L"\U0001F600" + ZString(L"b")),
+              (std::wstring{wchar_t(0xD83D), wchar_t(0xDE00), L'b'}));
+    ZString self(L"ab");
+    self += self;
+    EXPECT_EQ(self, L"abab");
+}
+
 TEST(ZString, AnElementAboveFFFFIsItsSurrogatePairInEveryConversion) {
     const ZString wide = withWideElement();
     EXPECT_EQ(wide.toUtf8(),

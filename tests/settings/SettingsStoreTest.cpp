@@ -104,6 +104,39 @@ TEST_F(SettingsStore, DottedNamesCreateSubNodes) {
     EXPECT_EQ(settingsOf(L"STATION.SYSTEM.Menus.File"), (Names{L"MenuID", L"ModuleName"}));
 }
 
+// A read's answer, or the message it throws.
+template <typename Read>
+std::string outcomeOf(Read read) {
+    try {
+        return testing::PrintToString(read());
+    } catch (const ZBaseException& error) {
+        return std::string("throws ") + error.what();
+    }
+}
+
+TEST_F(SettingsStore, HandleReadsAnswerAsTheirFullKeys) {
+    addString(L"N.s", {L"1", L"2"});
+    addString(L"r", {L"root"});
+    ZSettings::addUIntSetting(L"N.M.u", DS_UINT, nullptr, ZSettings::noCreation);
+    ZSettings::setUIntSetting(L"N.M.u", 5, 0);
+    EXPECT_EQ(ZSNodeHandle(L"N").getUIntSetting(L"M.u", 0), 5u);
+    for (const wchar_t* path : {L"", L"N"}) {
+        const ZSNodeHandle handle(path);
+        for (const wchar_t* name : {L"s", L"r", L"M.u", L"none", L"", L"s.", L".s", L"M..u"}) {
+            const ZString key = *path ? ZString(path) + L"." + name : ZString(name);
+            SCOPED_TRACE(testing::PrintToString(key));
+            EXPECT_EQ(outcomeOf([&] { return handle.existSetting(name, true); }),
+                      outcomeOf([&] { return ZSettings::existSetting(key, true); }));
+            EXPECT_EQ(outcomeOf([&] { return handle.getCountOfValues(name); }),
+                      outcomeOf([&] { return ZSettings::getCountOfValues(key); }));
+            EXPECT_EQ(outcomeOf([&] { return handle.getStringSetting(name, 1); }),
+                      outcomeOf([&] { return ZSettings::getStringSetting(key, 1); }));
+            EXPECT_EQ(outcomeOf([&] { return handle.getUIntSetting(name, 0); }),
+                      outcomeOf([&] { return ZSettings::getUIntSetting(key, 0); }));
+        }
+    }
+}
+
 TEST_F(SettingsStore, ListingFillsAnEmptiedList) {
     addString(L"N.b", {});
     addString(L"N.a", {});
@@ -336,6 +369,18 @@ TEST_F(SettingsStore, FaultHookListsTheKeysItRecorded) {
     EXPECT_EQ(ZSettingsFaultHook::recordedKeys(), (std::vector<ZString>{L"N", L"N.s", L"N.t"}));
     ZSettingsFaultHook::reset();
     EXPECT_TRUE(ZSettingsFaultHook::recordedKeys().empty());
+}
+
+TEST_F(SettingsStore, FaultHookKeysOfAHandleHoldTheNameAsCodeUnits) {
+    // One element above 0xFFFF, as the inherited members of std::wstring let it in.
+    ZString name(L"t");
+    name.push_back(wchar_t(0x1F600));
+    ZSettingsFaultHook::reset();
+    ZSettingsFaultHook::recordKeys(true);
+    ZSNodeHandle(L"N").getStringSetting(name, 0);
+    ZSNodeHandle(L"").getStringSetting(name, 0);
+    EXPECT_EQ(ZSettingsFaultHook::operationsOn(ZString(L"N.t\U0001F600")), 1u);
+    EXPECT_EQ(ZSettingsFaultHook::operationsOn(name), 1u) << "below the root the name as given";
 }
 
 TEST_F(SettingsStore, FaultHookFailsEveryOperationOnAKey) {
