@@ -241,14 +241,21 @@ bool onCommandLine(const char* name, int argc, char** argv) {
 // Only a command whose name is on the command line can run or show its own help, so only those
 // are added in full; a name there may also be an option's value, which costs nothing but the
 // build. The others are their name and description, all that the program's help and its usage
-// errors take from them.
+// errors take from them: not even the help flag that a command takes from the program when it
+// is added. The program's own help flag is its first option again afterwards.
 void addCommands(CLI::App& program, CommandSet& commands, int argc, char** argv) {
+    const std::string helpFlag = program.get_help_ptr()->get_name(false, true);
+    const std::string helpDescription = program.get_help_ptr()->get_description();
     for (const ProgramCommand& command : kProgramCommands) {
-        if (onCommandLine(command.name, argc, argv))
+        bool inFull = onCommandLine(command.name, argc, argv);
+        if (inFull != (program.get_help_ptr() != nullptr))
+            program.set_help_flag(inFull ? helpFlag : "", helpDescription);
+        if (inFull)
             command.add(program, commands);
         else
             program.add_subcommand(command.name, command.description);
     }
+    if (!program.get_help_ptr()) program.set_help_flag(helpFlag, helpDescription);
 }
 
 int run(int argc, char** argv) {
@@ -259,16 +266,16 @@ int run(int argc, char** argv) {
         "and the user settings file and runs one command. Without files it uses the bundled "
         "sample configuration; with --station alone it reads no user file.",
         "nkhost"};
-    program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
     program.require_subcommand(0, 1);
     program.formatter(std::make_shared<WrappingHelpFormatter>());
     program.get_formatter()->label("SUBCOMMAND", "COMMAND");
     program.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
     // Host options are also taken after the command.
     program.fallthrough();
-    addHostOptions(program, files, options);
     CommandSet commands;
     addCommands(program, commands, argc, argv);
+    program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
+    addHostOptions(program, files, options);
     try {
         program.parse(argc, argv);
     } catch (const CLI::Success& done) {
