@@ -274,6 +274,7 @@ int run(int argc, char** argv) {
     program.fallthrough();
     CommandSet commands;
     addCommands(program, commands, argc, argv);
+    // The help lists options in the order they were added, after the help flag.
     program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
     addHostOptions(program, files, options);
     try {
