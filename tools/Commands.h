@@ -36,8 +36,10 @@ class CommandSet {
 
 /// settings [--json] [NODE]: what the store holds, as the files gave it.
 void addSettingsCommand(CLI::App& program, CommandSet& commands);
-/// encrypt, decrypt: texts of the encrypted form of the settings.
-void addCryptCommands(CLI::App& program, CommandSet& commands);
+/// encrypt: the encrypted form of a text of the settings.
+void addEncryptCommand(CLI::App& program, CommandSet& commands);
+/// decrypt: the text of an encrypted form of the settings.
+void addDecryptCommand(CLI::App& program, CommandSet& commands);
 /// show [WHAT] [--json]: what the library answers from the configuration.
 void addShowCommand(CLI::App& program, CommandSet& commands);
 /// check [--json]: the mistakes of the configuration.

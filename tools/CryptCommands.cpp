@@ -77,7 +77,7 @@ void addPasswordFileOption(CLI::App& command, CryptOptions& options) {
 
 }  // namespace
 
-void addCryptCommands(CLI::App& program, CommandSet& commands) {
+void addEncryptCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<CryptOptions>();
     CLI::App* encrypt = commands.add(
         program, "encrypt",
@@ -86,6 +86,10 @@ void addCryptCommands(CLI::App& program, CommandSet& commands) {
         "decrypting.",
         [options](HostProcess&) { return runEncrypt(*options); }, kReadsStandardInput);
     addPasswordFileOption(*encrypt, *options);
+}
+
+void addDecryptCommand(CLI::App& program, CommandSet& commands) {
+    auto options = std::make_shared<CryptOptions>();
     CLI::App* decrypt = commands.add(
         program, "decrypt",
         "Decrypt the encrypted form on standard input and print the text. A wrong password "

@@ -192,6 +192,72 @@ int runCommand(const CommandSet::Command& command, HostOptions options,
     }
 }
 
+// A command of the program as its help lists it, with the function that adds it in full.
+struct ProgramCommand {
+    const char* name;
+    const char* description;
+    void (*add)(CLI::App& program, CommandSet& commands);
+};
+
+// In the order the program's help lists them; each description is the one its command adds.
+const ProgramCommand kProgramCommands[] = {
+    {"show",
+     "Show what the library answers from the configuration: action categories, used actions, "
+     "hidden menu items, menus, toolbars, custom toolbar buttons, recent projects and help.",
+     addShowCommand},
+    {"check",
+     "Find mistakes in the configuration and print each at its file, line and column, with its "
+     "node and setting. Exit status 0: nothing to report; 1: mistakes found.",
+     addCheckCommand},
+    {"menu-item",
+     "Whether the host shows the menu item KEY, and what decided. Exit status 0: shown; 1: "
+     "hidden.",
+     addMenuItemCommand},
+    {"recent", "The recently used projects and their pages.", addRecentCommands},
+    {"help", "Make one help request and show the HTML Help calls and message boxes it made.",
+     addHelpCommands},
+    {"settings", "Print the settings that the files put into the store.", addSettingsCommand},
+    {"encrypt",
+     "Encrypt the text on standard input (at most 1000 characters and no NUL, without its final "
+     "line feed) and print its encrypted form. A wrong password is not detected when decrypting.",
+     addEncryptCommand},
+    {"decrypt",
+     "Decrypt the encrypted form on standard input and print the text. A wrong password gives "
+     "another text, without an error.",
+     addDecryptCommand},
+    {"serve",
+     "Serve the configuration as a web page on the loopback address, and print its address with "
+     "a random token. With --edit the page changes the files: action categories and used "
+     "actions in the station file, the recent projects in the user file.",
+     addServeCommand},
+};
+
+bool onCommandLine(const char* name, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
+// Only a command whose name is on the command line can run or show its own help, so only those
+// are added in full; a name there may also be an option's value, which costs nothing but the
+// build. The others are their name and description, all that the program's help and its usage
+// errors take from them: not even the help flag that a command takes from the program when it
+// is added. The program's own help flag is its first option again afterwards.
+void addCommands(CLI::App& program, CommandSet& commands, int argc, char** argv) {
+    const std::string helpFlag = program.get_help_ptr()->get_name(false, true);
+    const std::string helpDescription = program.get_help_ptr()->get_description();
+    for (const ProgramCommand& command : kProgramCommands) {
+        bool inFull = onCommandLine(command.name, argc, argv);
+        if (inFull != (program.get_help_ptr() != nullptr))
+            program.set_help_flag(inFull ? helpFlag : "", helpDescription);
+        if (inFull)
+            command.add(program, commands);
+        else
+            program.add_subcommand(command.name, command.description);
+    }
+    if (!program.get_help_ptr()) program.set_help_flag(helpFlag, helpDescription);
+}
+
 int run(int argc, char** argv) {
     GivenFiles files;
     HostOptions options;
@@ -200,23 +266,17 @@ int run(int argc, char** argv) {
         "and the user settings file and runs one command. Without files it uses the bundled "
         "sample configuration; with --station alone it reads no user file.",
         "nkhost"};
-    program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
     program.require_subcommand(0, 1);
     program.formatter(std::make_shared<WrappingHelpFormatter>());
     program.get_formatter()->label("SUBCOMMAND", "COMMAND");
     program.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
     // Host options are also taken after the command.
     program.fallthrough();
-    addHostOptions(program, files, options);
     CommandSet commands;
-    addShowCommand(program, commands);
-    addCheckCommand(program, commands);
-    addMenuItemCommand(program, commands);
-    addRecentCommands(program, commands);
-    addHelpCommands(program, commands);
-    addSettingsCommand(program, commands);
-    addCryptCommands(program, commands);
-    addServeCommand(program, commands);
+    addCommands(program, commands, argc, argv);
+    // The help lists options in the order they were added, after the help flag.
+    program.set_version_flag("--version", "nkhost " NKTOOLS_VERSION);
+    addHostOptions(program, files, options);
     try {
         program.parse(argc, argv);
     } catch (const CLI::Success& done) {

@@ -17,6 +17,7 @@
 namespace {
 
 const std::string kSamples = NKHOST_SAMPLE_DIR;
+const std::string kExpected = NKHOST_EXPECTED_DIR;
 const std::string kPassword = "Brückenpfeiler-7";
 
 std::string sample(const std::string& name) {
@@ -191,6 +192,47 @@ TEST(NkHostTest, EveryHelpFitsEightyColumns) {
     std::string help = runProgram({"--help"}).out;
     EXPECT_NE(help.find("\n" + std::string(30, ' ') + "help files in"), std::string::npos)
         << "a description goes on in its own column";
+}
+
+// The words of a text, each after one space.
+std::string words(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string word; in >> word;) out += " " + word;
+    return out;
+}
+
+// Each command's description as a help lists it under "Subcommands:", by the command's name.
+std::map<std::string, std::string> listedDescriptions(const std::string& help) {
+    std::map<std::string, std::string> descriptions;
+    std::istringstream lines(help.substr(help.find("\nSubcommands:\n") + 14));
+    std::string name;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        std::string lineWords = words(line);
+        if (line[2] != ' ') {
+            name = lineWords.substr(1, lineWords.find(' ', 1) - 1);
+            lineWords.erase(0, name.size() + 1);
+        }
+        descriptions[name] += lineWords;
+    }
+    return descriptions;
+}
+
+TEST(NkHostTest, TheProgramsHelpListsEachCommandWithItsOwnDescription) {
+    std::string help = runProgram({"--help"}).out;
+    EXPECT_EQ(help, TempDir::read(kExpected + "/help.txt"));
+    std::map<std::string, std::string> listed = listedDescriptions(help);
+    EXPECT_EQ(listed.size(), 9u);
+    for (const auto& [name, description] : listed) {
+        std::string own = runProgram({name, "--help"}).out;
+        EXPECT_EQ(description, words(own.substr(0, own.find("Usage:")))) << name;
+    }
+}
+
+TEST(NkHostTest, ACommandAfterAnOptionValueThatNamesAnotherHasItsOwnHelp) {
+    ProgramResult afterValue = runProgram({"--user", "check", "show", "--help"});
+    EXPECT_EQ(afterValue.exitStatus, 0);
+    EXPECT_EQ(afterValue.out, runProgram({"show", "--help"}).out);
 }
 
 TEST(NkHostTest, OutsideTextInMessagesIsShownByTheQuotingRule) {
