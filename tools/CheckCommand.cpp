@@ -443,16 +443,20 @@ int runCheck(HostProcess& host, const CheckOptions& options) {
     return findings.empty() && !damage ? kExitOk : kExitFailed;
 }
 
-}  // namespace
-
 void addCheckCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<CheckOptions>();
     CLI::App* command = commands.add(
-        program, "check",
-        "Find mistakes in the configuration and print each at its file, line and column, with its "
-        "node and setting. Exit status 0: nothing to report; 1: mistakes found.",
+        program, kCheckCommand.name, kCheckCommand.description,
         [options](HostProcess& host) { return runCheck(host, *options); }, file_use::keepsPlaces());
     command->add_flag("--json", options->json, "Print the findings as a JSON object");
     command->add_flag("--quiet", options->quiet, "Print nothing; only the exit status tells")
         ->excludes("--json");
 }
+
+}  // namespace
+
+const ProgramCommand kCheckCommand = {
+    "check",
+    "Find mistakes in the configuration and print each at its file, line and column, with its "
+    "node and setting. Exit status 0: nothing to report; 1: mistakes found.",
+    addCheckCommand};

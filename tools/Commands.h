@@ -10,10 +10,9 @@
 
 class HostProcess;
 
-/// The program's commands. Each group of commands lives in its own source file and adds its
-/// commands with a function declared below; a command's run function gets the started host and
-/// returns the exit status. Parsing completes before the host starts, so --help and usage errors
-/// never touch a settings file.
+/// The program's commands, as added (see ProgramCommand below); a command's run function gets the
+/// started host and returns the exit status. Parsing completes before the host starts, so --help
+/// and usage errors never touch a settings file.
 class CommandSet {
   public:
     using Run = std::function<int(HostProcess& host)>;
@@ -34,21 +33,30 @@ class CommandSet {
     std::vector<Command> m_commands;
 };
 
+/// A command of the program: its name and description, which the program's help lists whether
+/// the command is added in full or not, and the function that adds it in full. Each group of
+/// commands lives in its own source file, which defines its constants declared below.
+struct ProgramCommand {
+    const char* name;
+    const char* description;
+    void (*add)(CLI::App& program, CommandSet& commands);
+};
+
 /// settings [--json] [NODE]: what the store holds, as the files gave it.
-void addSettingsCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kSettingsCommand;
 /// encrypt: the encrypted form of a text of the settings.
-void addEncryptCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kEncryptCommand;
 /// decrypt: the text of an encrypted form of the settings.
-void addDecryptCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kDecryptCommand;
 /// show [WHAT] [--json]: what the library answers from the configuration.
-void addShowCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kShowCommand;
 /// check [--json]: the mistakes of the configuration.
-void addCheckCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kCheckCommand;
 /// menu-item KEY: whether the host shows the item, and what decided.
-void addMenuItemCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kMenuItemCommand;
 /// recent open|pages|list|menu: the recent projects list.
-void addRecentCommands(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kRecentCommands;
 /// help context|keyword|main|topic|error: one help request with its HTML Help calls and boxes.
-void addHelpCommands(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kHelpCommands;
 /// serve [--port N] [--edit] [--open]: the configuration as a local web page.
-void addServeCommand(CLI::App& program, CommandSet& commands);
+extern const ProgramCommand kServeCommand;

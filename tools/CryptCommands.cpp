@@ -75,15 +75,10 @@ void addPasswordFileOption(CLI::App& command, CryptOptions& options) {
         ->option_text("FILE");
 }
 
-}  // namespace
-
 void addEncryptCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<CryptOptions>();
     CLI::App* encrypt = commands.add(
-        program, "encrypt",
-        "Encrypt the text on standard input (at most 1000 characters and no NUL, without its "
-        "final line feed) and print its encrypted form. A wrong password is not detected when "
-        "decrypting.",
+        program, kEncryptCommand.name, kEncryptCommand.description,
         [options](HostProcess&) { return runEncrypt(*options); }, kReadsStandardInput);
     addPasswordFileOption(*encrypt, *options);
 }
@@ -91,9 +86,22 @@ void addEncryptCommand(CLI::App& program, CommandSet& commands) {
 void addDecryptCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<CryptOptions>();
     CLI::App* decrypt = commands.add(
-        program, "decrypt",
-        "Decrypt the encrypted form on standard input and print the text. A wrong password "
-        "gives another text, without an error.",
+        program, kDecryptCommand.name, kDecryptCommand.description,
         [options](HostProcess&) { return runDecrypt(*options); }, kReadsStandardInput);
     addPasswordFileOption(*decrypt, *options);
 }
+
+}  // namespace
+
+const ProgramCommand kEncryptCommand = {
+    "encrypt",
+    "Encrypt the text on standard input (at most 1000 characters and no NUL, without its "
+    "final line feed) and print its encrypted form. A wrong password is not detected when "
+    "decrypting.",
+    addEncryptCommand};
+
+const ProgramCommand kDecryptCommand = {
+    "decrypt",
+    "Decrypt the encrypted form on standard input and print the text. A wrong password "
+    "gives another text, without an error.",
+    addDecryptCommand};

@@ -131,11 +131,8 @@ void addFileOption(CLI::App& command, HelpOptions& options) {
         ->option_text("BASE");
 }
 
-}  // namespace
-
 void addHelpCommands(CLI::App& program, CommandSet& commands) {
-    CLI::App* help = program.add_subcommand(
-        "help", "Make one help request and show the HTML Help calls and message boxes it made.");
+    CLI::App* help = program.add_subcommand(kHelpCommands.name, kHelpCommands.description);
     help->require_subcommand(1);
     auto options = std::make_shared<HelpOptions>();
     CLI::App* context = commands.add(
@@ -193,3 +190,9 @@ void addHelpCommands(CLI::App& program, CommandSet& commands) {
         ->required();
     addOutputOptions(*error, *options);
 }
+
+}  // namespace
+
+const ProgramCommand kHelpCommands = {
+    "help", "Make one help request and show the HTML Help calls and message boxes it made.",
+    addHelpCommands};

@@ -88,17 +88,21 @@ int runMenuItem(HostProcess& host, const MenuItemOptions& options) {
     return shown ? kExitOk : kExitFailed;
 }
 
-}  // namespace
-
 void addMenuItemCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<MenuItemOptions>();
-    CLI::App* command = commands.add(
-        program, "menu-item",
-        "Whether the host shows the menu item KEY, and what decided. Exit status 0: shown; 1: "
-        "hidden.",
-        [options](HostProcess& host) { return runMenuItem(host, *options); });
+    CLI::App* command =
+        commands.add(program, kMenuItemCommand.name, kMenuItemCommand.description,
+                     [options](HostProcess& host) { return runMenuItem(host, *options); });
     command->add_option("KEY", options->key, "The menu item's key, e.g. ViewZoomIn")->required();
     command->add_flag("--view-open", options->viewOpen,
                       "Ask with a project window and its view open (none is by default)");
     command->add_flag("--json", options->json, "Print the same as a JSON object");
 }
+
+}  // namespace
+
+const ProgramCommand kMenuItemCommand = {
+    "menu-item",
+    "Whether the host shows the menu item KEY, and what decided. Exit status 0: shown; 1: "
+    "hidden.",
+    addMenuItemCommand};

@@ -181,9 +181,10 @@ Json fileMenuJson() {
     return out;
 }
 
+namespace {
+
 void addRecentCommands(CLI::App& program, CommandSet& commands) {
-    CLI::App* recent =
-        program.add_subcommand("recent", "The recently used projects and their pages.");
+    CLI::App* recent = program.add_subcommand(kRecentCommands.name, kRecentCommands.description);
     recent->require_subcommand(1);
     auto options = std::make_shared<RecentOptions>();
     CLI::App* open = commands.add(
@@ -205,3 +206,8 @@ void addRecentCommands(CLI::App& program, CommandSet& commands) {
     for (CLI::App* command : {open, pages, list, menu})
         command->add_flag("--json", options->json, "Print the same as a JSON object");
 }
+
+}  // namespace
+
+const ProgramCommand kRecentCommands = {"recent", "The recently used projects and their pages.",
+                                        addRecentCommands};

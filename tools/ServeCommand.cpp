@@ -49,15 +49,10 @@ int runServe(HostProcess& host, const ServeOptions& options) {
 // The page draws the recent projects and help settings, which only the user file holds.
 constexpr FileUse kReadsUserFile = file_use::readsUserFile();
 
-}  // namespace
-
 void addServeCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<ServeOptions>();
     CLI::App* command = commands.add(
-        program, "serve",
-        "Serve the configuration as a web page on the loopback address, and print its address "
-        "with a random token. With --edit the page changes the files: action categories and "
-        "used actions in the station file, the recent projects in the user file.",
+        program, kServeCommand.name, kServeCommand.description,
         [options](HostProcess& host) { return runServe(host, *options); }, kReadsUserFile);
     command->add_option("--port", options->port, "The port (default: a free one)")
         ->option_text("N")
@@ -65,3 +60,12 @@ void addServeCommand(CLI::App& program, CommandSet& commands) {
     command->add_flag("--edit", options->edit, "Let the page change the files");
     command->add_flag("--open", options->open, "Open the page in the browser (xdg-open)");
 }
+
+}  // namespace
+
+const ProgramCommand kServeCommand = {
+    "serve",
+    "Serve the configuration as a web page on the loopback address, and print its address "
+    "with a random token. With --edit the page changes the files: action categories and "
+    "used actions in the station file, the recent projects in the user file.",
+    addServeCommand};

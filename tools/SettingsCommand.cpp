@@ -71,12 +71,10 @@ int runSettings(HostProcess& host, const SettingsOptions& options) {
     return kExitOk;
 }
 
-}  // namespace
-
 void addSettingsCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<SettingsOptions>();
     CLI::App* command =
-        commands.add(program, "settings", "Print the settings that the files put into the store.",
+        commands.add(program, kSettingsCommand.name, kSettingsCommand.description,
                      [options](HostProcess& host) { return runSettings(host, *options); });
     command->add_option("NODE", options->node,
                         "Only the settings at and below this node, e.g. STATION.SYSTEM.Menus");
@@ -84,3 +82,8 @@ void addSettingsCommand(CLI::App& program, CommandSet& commands) {
                       "Print a JSON object of keys and their values: numbers for a DS_UINT "
                       "setting, texts for a DS_STRING one");
 }
+
+}  // namespace
+
+const ProgramCommand kSettingsCommand = {
+    "settings", "Print the settings that the files put into the store.", addSettingsCommand};

@@ -441,18 +441,22 @@ int runShow(HostProcess& host, const ShowOptions& options) {
     return kExitOk;
 }
 
-}  // namespace
-
 void addShowCommand(CLI::App& program, CommandSet& commands) {
     auto options = std::make_shared<ShowOptions>();
-    CLI::App* command = commands.add(
-        program, "show",
-        "Show what the library answers from the configuration: action categories, used "
-        "actions, hidden menu items, menus, toolbars, custom toolbar buttons, recent projects "
-        "and help.",
-        [options](HostProcess& host) { return runShow(host, *options); });
+    CLI::App* command =
+        commands.add(program, kShowCommand.name, kShowCommand.description,
+                     [options](HostProcess& host) { return runShow(host, *options); });
     std::vector<std::string> names;
     for (const Section& section : kSections) names.push_back(section.what);
     command->add_option("WHAT", options->what, "Only this section")->check(CLI::IsMember(names));
     command->add_flag("--json", options->json, "Print the same as a JSON object");
 }
+
+}  // namespace
+
+const ProgramCommand kShowCommand = {
+    "show",
+    "Show what the library answers from the configuration: action categories, used "
+    "actions, hidden menu items, menus, toolbars, custom toolbar buttons, recent projects "
+    "and help.",
+    addShowCommand};

@@ -192,44 +192,10 @@ int runCommand(const CommandSet::Command& command, HostOptions options,
     }
 }
 
-// A command of the program as its help lists it, with the function that adds it in full.
-struct ProgramCommand {
-    const char* name;
-    const char* description;
-    void (*add)(CLI::App& program, CommandSet& commands);
-};
-
-// In the order the program's help lists them; each description is the one its command adds.
-const ProgramCommand kProgramCommands[] = {
-    {"show",
-     "Show what the library answers from the configuration: action categories, used actions, "
-     "hidden menu items, menus, toolbars, custom toolbar buttons, recent projects and help.",
-     addShowCommand},
-    {"check",
-     "Find mistakes in the configuration and print each at its file, line and column, with its "
-     "node and setting. Exit status 0: nothing to report; 1: mistakes found.",
-     addCheckCommand},
-    {"menu-item",
-     "Whether the host shows the menu item KEY, and what decided. Exit status 0: shown; 1: "
-     "hidden.",
-     addMenuItemCommand},
-    {"recent", "The recently used projects and their pages.", addRecentCommands},
-    {"help", "Make one help request and show the HTML Help calls and message boxes it made.",
-     addHelpCommands},
-    {"settings", "Print the settings that the files put into the store.", addSettingsCommand},
-    {"encrypt",
-     "Encrypt the text on standard input (at most 1000 characters and no NUL, without its final "
-     "line feed) and print its encrypted form. A wrong password is not detected when decrypting.",
-     addEncryptCommand},
-    {"decrypt",
-     "Decrypt the encrypted form on standard input and print the text. A wrong password gives "
-     "another text, without an error.",
-     addDecryptCommand},
-    {"serve",
-     "Serve the configuration as a web page on the loopback address, and print its address with "
-     "a random token. With --edit the page changes the files: action categories and used "
-     "actions in the station file, the recent projects in the user file.",
-     addServeCommand},
+// In the order the program's help lists them.
+const ProgramCommand* const kProgramCommands[] = {
+    &kShowCommand,     &kCheckCommand,   &kMenuItemCommand, &kRecentCommands, &kHelpCommands,
+    &kSettingsCommand, &kEncryptCommand, &kDecryptCommand,  &kServeCommand,
 };
 
 bool onCommandLine(const char* name, int argc, char** argv) {
@@ -246,14 +212,14 @@ bool onCommandLine(const char* name, int argc, char** argv) {
 void addCommands(CLI::App& program, CommandSet& commands, int argc, char** argv) {
     const std::string helpFlag = program.get_help_ptr()->get_name(false, true);
     const std::string helpDescription = program.get_help_ptr()->get_description();
-    for (const ProgramCommand& command : kProgramCommands) {
-        bool inFull = onCommandLine(command.name, argc, argv);
+    for (const ProgramCommand* command : kProgramCommands) {
+        bool inFull = onCommandLine(command->name, argc, argv);
         if (inFull != (program.get_help_ptr() != nullptr))
             program.set_help_flag(inFull ? helpFlag : "", helpDescription);
         if (inFull)
-            command.add(program, commands);
+            command->add(program, commands);
         else
-            program.add_subcommand(command.name, command.description);
+            program.add_subcommand(command->name, command->description);
     }
     if (!program.get_help_ptr()) program.set_help_flag(helpFlag, helpDescription);
 }
