@@ -32,7 +32,9 @@ void putLength(char16_t* units, std::size_t offset, std::size_t length) {
 // An arena chunk starts with the count of its blocks still held, and one more while its arena
 // carves from it.
 using ChunkHolds = std::size_t;
-constexpr std::size_t kChunkUnits = 32 * 1024;
+// Small, so that little room goes unused after the last block of a file; a chunk costs an
+// allocation, but one in many blocks.
+constexpr std::size_t kChunkUnits = 4 * 1024;
 constexpr std::size_t kChunkHeadUnits = sizeof(ChunkHolds) / sizeof(char16_t);
 // Larger blocks would leave too much of a chunk unused.
 constexpr std::size_t kMaxCarvedUnits = kChunkUnits / 16;

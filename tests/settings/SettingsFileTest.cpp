@@ -423,8 +423,8 @@ TEST_F(SettingsFile, ADocumentAskedForPlacesTellsWhereEachNodeAndSettingStarts) 
 // The values read from a file share their room in chunks: each setting's values stay whole
 // whichever of them are changed, deleted or dropped first, and whichever store holds them.
 TEST_F(SettingsFile, ValuesReadFromAFileOutliveEachOtherInAnyOrder) {
-    constexpr int kSettings = 60;
-    auto valueOf = [](int i) { return std::wstring(std::size_t(1) << (i % 13), L'a' + i % 26); };
+    constexpr int kSettings = 120;
+    auto valueOf = [](int i) { return std::wstring(1 + i * 37 % 300, L'a' + i % 26); };
     auto keyOf = [](const wchar_t* node, int i) {
         return ZString(node) + L".s" + ZString(std::to_wstring(i));
     };
