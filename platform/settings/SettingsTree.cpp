@@ -32,12 +32,15 @@ void putLength(char16_t* units, std::size_t offset, std::size_t length) {
 // An arena chunk starts with the count of its blocks still held, and one more while its arena
 // carves from it.
 using ChunkHolds = std::size_t;
-// Small, so that little room goes unused after the last block of a file; a chunk costs an
-// allocation, but one in many blocks.
-constexpr std::size_t kChunkUnits = 4 * 1024;
+// Chunks grow from the first, small so that little room goes unused after the last block of a
+// small file, to the largest, whose freeing makes the allocator merge the small blocks freed
+// before it (as when the store is cleared), which it would otherwise do at the next allocation
+// that is not small: within the next load.
+constexpr std::size_t kFirstChunkUnits = 2 * 1024;
+constexpr std::size_t kChunkUnits = 32 * 1024;
 constexpr std::size_t kChunkHeadUnits = sizeof(ChunkHolds) / sizeof(char16_t);
 // Larger blocks would leave too much of a chunk unused.
-constexpr std::size_t kMaxCarvedUnits = kChunkUnits / 16;
+constexpr std::size_t kMaxCarvedUnits = kFirstChunkUnits;
 
 void dropChunk(char16_t* chunk) noexcept {
     auto* holds = reinterpret_cast<ChunkHolds*>(chunk);
@@ -50,21 +53,26 @@ std::size_t chunkDistance(const char16_t* block) {
 
 }  // namespace
 
+BlockArena::BlockArena() : m_nextChunkUnits(kFirstChunkUnits) {}
+
 BlockArena::~BlockArena() {
     if (m_chunk) dropChunk(m_chunk);
 }
 
-void BlockArena::startChunk() {
-    auto* chunk = static_cast<char16_t*>(::operator new(kChunkUnits * sizeof(char16_t)));
+void BlockArena::startChunk(std::size_t units) {
+    std::size_t size = std::max(m_nextChunkUnits, kChunkHeadUnits + units);
+    auto* chunk = static_cast<char16_t*>(::operator new(size * sizeof(char16_t)));
     new (chunk) ChunkHolds(1);
     if (m_chunk) dropChunk(m_chunk);
     m_chunk = chunk;
+    m_chunkUnits = size;
     m_used = kChunkHeadUnits;
+    m_nextChunkUnits = std::min(2 * m_nextChunkUnits, kChunkUnits);
 }
 
 char16_t* BlockArena::carve(std::size_t units) {
     if (units > kMaxCarvedUnits) return nullptr;
-    if (!m_chunk || units > kChunkUnits - m_used) startChunk();
+    if (!m_chunk || units > m_chunkUnits - m_used) startChunk(units);
     char16_t* block = m_chunk + m_used;
     putLength(block, 2, m_used);
     m_used += units;

@@ -93,7 +93,7 @@ constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 /// arena, like any container, is used by one thread at a time.
 class BlockArena {
   public:
-    BlockArena() = default;
+    BlockArena();
     BlockArena(const BlockArena&) = delete;
     BlockArena& operator=(const BlockArena&) = delete;
     ~BlockArena();
@@ -103,10 +103,13 @@ class BlockArena {
     char16_t* carve(std::size_t units);
 
   private:
-    void startChunk();
+    // A chunk of room for units at least.
+    void startChunk(std::size_t units);
 
     char16_t* m_chunk = nullptr;
+    std::size_t m_chunkUnits = 0;
     std::size_t m_used = 0;
+    std::size_t m_nextChunkUnits;
 };
 
 /// The values of a setting packed into one block, each as two units of length followed by its
