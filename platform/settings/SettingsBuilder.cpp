@@ -200,6 +200,15 @@ char16_t* TreeBuilder::nameRoom(std::size_t units) {
     return m_nameUnits.get();
 }
 
+// The name read, as the map's key: a long one takes the room it was decoded into, when little of
+// the room goes unused, instead of a copy.
+settings_tree::Name TreeBuilder::storedName() {
+    constexpr std::size_t kTakenFrom = 4096;
+    if (m_nameSize < kTakenFrom || m_nameRoom - m_nameSize > m_nameSize / 4) return name();
+    m_nameRoom = 0;
+    return settings_tree::Name::adopting(std::move(m_nameUnits), m_nameSize);
+}
+
 void TreeBuilder::takeName(const char* value) {
     std::size_t length = std::strlen(value);
     char16_t* end = decodeUtf8<true>(value, length, nameRoom(length));
@@ -235,10 +244,10 @@ void TreeBuilder::startNode(const char** attributes) {
     if (m_nodes.size() > settings_tree::kMaxDepth)
         return refuseNaming("nested deeper than ", std::to_string(settings_tree::kMaxDepth).c_str(),
                             " nodes");
-    std::unique_ptr<Node>& child = settings_tree::entryOf(m_nodes.back()->nodes, name());
+    auto& [key, child] = settings_tree::entryOf(m_nodes.back()->nodes, storedName());
     if (!child) child = std::make_unique<Node>();
     m_nodes.push_back(child.get());
-    if (m_places) m_places->node(m_nodes.size() - 1, name());
+    if (m_places) m_places->node(m_nodes.size() - 1, key);
 }
 
 void TreeBuilder::startSetting(const char** attributes) {
@@ -254,11 +263,11 @@ void TreeBuilder::startSetting(const char** attributes) {
     if (!type) return refuse("setting without a type");
     bool isUInt = is(type, "DS_UINT");
     if (!isUInt && !is(type, "DS_STRING")) return refuseNaming("unknown type ", type);
-    Setting& setting = settings_tree::entryOf(m_nodes.back()->settings, name());
+    auto& [key, setting] = settings_tree::entryOf(m_nodes.back()->settings, storedName());
     setting.isUInt = isUInt;
     if (!setting.values.empty()) setting.values.clear();
     m_setting = &setting;
-    if (m_places) m_places->setting(m_nodes.size() - 1, name());
+    if (m_places) m_places->setting(m_nodes.size() - 1, key);
     m_inside = Inside::Setting;
 }
 
@@ -272,7 +281,7 @@ void TreeBuilder::startValue(Inside kind, const char** attributes) {
 // A value begins with its first text, so that its room comes in one allocation with its length.
 void TreeBuilder::beginValue(std::size_t units) {
     if (m_valueBegun) return;
-    m_setting->values.reserveValue(units);
+    m_setting->values.reserveValue(units, m_arena);
     m_valueBegin = m_setting->values.beginValue();
     m_valueBegun = true;
 }

@@ -87,6 +87,7 @@ class TreeBuilder {
     void takeName16(const char* hex);
     char16_t* nameRoom(std::size_t units);
     settings_tree::UnitsView name() const { return {m_nameUnits.get(), m_nameSize}; }
+    settings_tree::Name storedName();
     bool checkName(bool seen, const char* what);
     void beginValue(std::size_t units);
     void endValue();
@@ -95,6 +96,7 @@ class TreeBuilder {
 
     std::string m_refusal;
     PlaceLog* m_places = nullptr;
+    settings_tree::BlockArena m_arena;
     settings_tree::Node m_root;
     bool m_seenRoot = false;
     Inside m_inside = Inside::Nodes;

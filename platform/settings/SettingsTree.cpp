@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "NeverDestroyed.h"
 #include "Utf16.h"
@@ -28,7 +29,56 @@ void putLength(char16_t* units, std::size_t offset, std::size_t length) {
     units[offset + 1] = static_cast<char16_t>(length & 0xFFFF);
 }
 
+// An arena chunk starts with the count of its blocks still held, and one more while its arena
+// carves from it.
+using ChunkHolds = std::size_t;
+// Chunks grow from the first, small so that little room goes unused after the last block of a
+// small file, to the largest, whose freeing makes the allocator merge the small blocks freed
+// before it (as when the store is cleared), which it would otherwise do at the next allocation
+// that is not small: within the next load.
+constexpr std::size_t kFirstChunkUnits = 2 * 1024;
+constexpr std::size_t kChunkUnits = 32 * 1024;
+constexpr std::size_t kChunkHeadUnits = sizeof(ChunkHolds) / sizeof(char16_t);
+// Larger blocks would leave too much of a chunk unused.
+constexpr std::size_t kMaxCarvedUnits = kFirstChunkUnits;
+
+void dropChunk(char16_t* chunk) noexcept {
+    auto* holds = reinterpret_cast<ChunkHolds*>(chunk);
+    if (--*holds == 0) ::operator delete(chunk);
+}
+
+std::size_t chunkDistance(const char16_t* block) {
+    return (std::size_t(block[2]) << 16) | block[3];
+}
+
 }  // namespace
+
+BlockArena::BlockArena() : m_nextChunkUnits(kFirstChunkUnits) {}
+
+BlockArena::~BlockArena() {
+    if (m_chunk) dropChunk(m_chunk);
+}
+
+void BlockArena::startChunk(std::size_t units) {
+    std::size_t size = std::max(m_nextChunkUnits, kChunkHeadUnits + units);
+    auto* chunk = static_cast<char16_t*>(::operator new(size * sizeof(char16_t)));
+    new (chunk) ChunkHolds(1);
+    if (m_chunk) dropChunk(m_chunk);
+    m_chunk = chunk;
+    m_chunkUnits = size;
+    m_used = kChunkHeadUnits;
+    m_nextChunkUnits = std::min(2 * m_nextChunkUnits, kChunkUnits);
+}
+
+char16_t* BlockArena::carve(std::size_t units) {
+    if (units > kMaxCarvedUnits) return nullptr;
+    if (!m_chunk || units > m_chunkUnits - m_used) startChunk(units);
+    char16_t* block = m_chunk + m_used;
+    putLength(block, 2, m_used);
+    m_used += units;
+    ++*reinterpret_cast<ChunkHolds*>(m_chunk);
+    return block;
+}
 
 Units toUnits(std::wstring_view text) {
     Units units;
@@ -105,6 +155,16 @@ Name::Name(UnitsView units) {
     if (!units.empty()) std::memcpy(to, units.data(), units.size() * sizeof(char16_t));
 }
 
+Name::Name(std::unique_ptr<char16_t[]> units, std::size_t size) {
+    if (size <= kInline) {
+        *this = Name(UnitsView(units.get(), size));
+        return;
+    }
+    if (size > 0xFFFFFFFFu) throw ZBaseException(ZString("settings name too long"));
+    m_size = static_cast<std::uint32_t>(size);
+    setHeap(units.release());
+}
+
 Name::Name(Name&& other) noexcept : m_size(other.m_size) {
     std::memcpy(m_inline, other.m_inline, sizeof m_inline);
     other.m_size = 0;
@@ -134,7 +194,7 @@ Values& Values::operator=(const Values& other) {
 
 Values& Values::operator=(Values&& other) noexcept {
     if (this == &other) return *this;
-    delete[] m_block;
+    releaseBlock();
     m_block = other.m_block;
     m_size = other.m_size;
     m_count = other.m_count;
@@ -149,9 +209,19 @@ void Values::reallocate(std::size_t capacity) {
     auto* block = new char16_t[kHeaderUnits + capacity];
     block[0] = static_cast<char16_t>(capacity >> 16);
     block[1] = static_cast<char16_t>(capacity & 0xFFFF);
+    block[2] = block[3] = 0;
     if (m_size) std::memcpy(block + kHeaderUnits, data(), m_size * sizeof(char16_t));
-    delete[] m_block;
+    releaseBlock();
     m_block = block;
+}
+
+void Values::releaseBlock() noexcept {
+    if (!m_block) return;
+    std::size_t distance = chunkDistance(m_block);
+    if (distance == 0)
+        delete[] m_block;
+    else
+        dropChunk(m_block - distance);
 }
 
 void Values::reserve(std::size_t total) {
@@ -170,6 +240,14 @@ void Values::growBy(std::size_t count) {
 void Values::reserveValue(std::size_t count) {
     if (count <= kMaxValueUnits && m_size + kLengthUnits + count <= kMaxValueUnits)
         reserve(m_size + kLengthUnits + count);
+}
+
+void Values::reserveValue(std::size_t count, BlockArena& arena) {
+    if (m_block || count > kMaxCarvedUnits) return reserveValue(count);
+    std::size_t capacity = kLengthUnits + count;
+    m_block = arena.carve(kHeaderUnits + capacity);
+    if (!m_block) return reserveValue(count);
+    putLength(m_block, 0, capacity);
 }
 
 void Values::append(const char16_t* units, std::size_t count) {
@@ -231,7 +309,7 @@ void Values::put(std::size_t index, UnitsView value) {
 }
 
 void Values::clear() noexcept {
-    delete[] m_block;
+    releaseBlock();
     m_block = nullptr;
     m_size = m_count = m_cursorIndex = m_cursorOffset = 0;
 }

@@ -61,6 +61,11 @@ class Name {
     bool empty() const { return m_size == 0; }
     friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
     friend bool operator!=(const Name& a, const Name& b) { return !(a == b); }
+    /// A name of the first size units of units, which it takes as its own when they are longer
+    /// than fit in place (a long name is not copied).
+    static Name adopting(std::unique_ptr<char16_t[]> units, std::size_t size) {
+        return Name(std::move(units), size);
+    }
 
   private:
     static constexpr std::size_t kInline = 10;
@@ -72,6 +77,7 @@ class Name {
         return units;
     }
     void setHeap(char16_t* units) { std::memcpy(m_inline, &units, sizeof units); }
+    Name(std::unique_ptr<char16_t[]> units, std::size_t size);
 
     // The units, or the address of the heap's, which no alignment of 8 would keep this small.
     char16_t m_inline[kInline] = {};
@@ -81,9 +87,35 @@ class Name {
 /// A value's length is kept in 32 bits, and so are all of a setting's units together.
 constexpr std::size_t kMaxValueUnits = 0xFFFFFFFFu;
 
+/// Room for the first blocks of the settings of a tree being built, carved one after another from
+/// shared chunks, so that a setting's values cost no allocation of their own. A chunk is freed
+/// with the last of its blocks; its count of them is not atomic, so that a tree built with an
+/// arena, like any container, is used by one thread at a time.
+class BlockArena {
+  public:
+    BlockArena();
+    BlockArena(const BlockArena&) = delete;
+    BlockArena& operator=(const BlockArena&) = delete;
+    ~BlockArena();
+
+    /// A block of units code units whose third and fourth units say where its chunk starts;
+    /// null for a block too large to carve, which takes an allocation of its own.
+    char16_t* carve(std::size_t units);
+
+  private:
+    // A chunk of room for units at least.
+    void startChunk(std::size_t units);
+
+    char16_t* m_chunk = nullptr;
+    std::size_t m_chunkUnits = 0;
+    std::size_t m_used = 0;
+    std::size_t m_nextChunkUnits;
+};
+
 /// The values of a setting packed into one block, each as two units of length followed by its
-/// code units: one allocation per setting, however many values it holds, whose first two units
-/// hold its capacity. The count and the place of the value last looked up are kept, so that
+/// code units: one block per setting, however many values it holds, whose first two units hold
+/// its capacity and the next two the distance back to the start of its arena chunk (0 for a block
+/// allocated alone). The count and the place of the value last looked up are kept, so that
 /// reading the values in order takes one step each.
 class Values {
   public:
@@ -93,7 +125,7 @@ class Values {
     /// Values moved away leave none behind, and no count of them.
     Values(Values&& other) noexcept { *this = std::move(other); }
     Values& operator=(Values&& other) noexcept;
-    ~Values() { delete[] m_block; }
+    ~Values() { releaseBlock(); }
 
     std::size_t size() const;
     bool empty() const { return m_size == 0; }
@@ -141,6 +173,8 @@ class Values {
     /// Room for a new last value of count units with its length, when that stays within
     /// kMaxValueUnits (else nothing: the writing refuses the value).
     void reserveValue(std::size_t count);
+    /// The same, with the first value's block carved from arena.
+    void reserveValue(std::size_t count, BlockArena& arena);
     /// The units of the values so far, with their lengths.
     std::size_t unitCount() const { return m_size; }
     /// The value written must not be longer than kMaxValueUnits.
@@ -152,7 +186,7 @@ class Values {
 
   private:
     static constexpr std::size_t kLengthUnits = 2;
-    static constexpr std::size_t kHeaderUnits = 2;
+    static constexpr std::size_t kHeaderUnits = 4;
     static constexpr std::uint32_t kUncounted = 0xFFFFFFFFu;
 
     UnitsView units() const { return UnitsView(data(), m_size); }
@@ -165,6 +199,7 @@ class Values {
     // A block of exactly capacity units holding the units so far.
     void reallocate(std::size_t capacity);
     void reserve(std::size_t total);
+    void releaseBlock() noexcept;
     std::size_t lengthAt(std::size_t offset) const {
         return (std::size_t(data()[offset]) << 16) | data()[offset + 1];
     }
@@ -211,11 +246,10 @@ Setting* findSetting(Node& root, std::wstring_view key);
 /// The entry of name in a map, made when missing; one comparison when names come in ascending
 /// order. (try_emplace with a hint searches twice; a name that is there already is rare.)
 template <typename Map, typename Name>
-typename Map::mapped_type& entryOf(Map& map, Name&& name) {
-    return map
-        .emplace_hint(map.end(), std::piecewise_construct,
-                      std::forward_as_tuple(std::forward<Name>(name)), std::forward_as_tuple())
-        ->second;
+typename Map::value_type& entryOf(Map& map, Name&& name) {
+    return *map.emplace_hint(map.end(), std::piecewise_construct,
+                             std::forward_as_tuple(std::forward<Name>(name)),
+                             std::forward_as_tuple());
 }
 
 /// Nodes on the longest path below node (0 when it has no sub-nodes).

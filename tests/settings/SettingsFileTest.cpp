@@ -419,3 +419,52 @@ TEST_F(SettingsFile, ADocumentAskedForPlacesTellsWhereEachNodeAndSettingStarts) 
     EXPECT_FALSE(places->node(L"a")) << "names compare as the store compares them";
     EXPECT_FALSE(ZSettingsDocument(L"file.xml", content).places()) << "kept only when asked for";
 }
+
+// The values read from a file share their room in chunks: each setting's values stay whole
+// whichever of them are changed, deleted or dropped first, and whichever store holds them.
+TEST_F(SettingsFile, ValuesReadFromAFileOutliveEachOtherInAnyOrder) {
+    constexpr int kSettings = 120;
+    auto valueOf = [](int i) { return std::wstring(1 + i * 37 % 300, L'a' + i % 26); };
+    auto keyOf = [](const wchar_t* node, int i) {
+        return ZString(node) + L".s" + ZString(std::to_wstring(i));
+    };
+    std::string text = "<settings><node name=\"A\">";
+    for (int i = 0; i < kSettings; ++i)
+        text += "<setting name=\"s" + std::to_string(i) + "\" type=\"DS_STRING\"><value>" +
+                ZString(valueOf(i)).toUtf8() + "</value><value>" + std::to_string(i) +
+                "</value></setting>";
+    const ZString file = ZString::fromUtf8(dir.write("many.xml", text + "</node></settings>"));
+    ZSettings::readSettings(file, ZSettings::createMissing, ZString());
+    ZSettings::readSettings(file, ZSettings::createMissing, L"B");
+    for (int i = 0; i < kSettings; i += 3) {
+        ZSettings::setStringSetting(keyOf(L"A", i), valueOf(i) + L"+", 0);
+        ZSettings::deleteSetting(keyOf(L"A", i + 1));
+    }
+    for (int i = 0; i < kSettings; ++i) {
+        ZString key = keyOf(L"A", i);
+        EXPECT_EQ(ZSettings::existSetting(key, false), i % 3 != 1) << i;
+        if (i % 3 == 1) continue;
+        EXPECT_EQ(ZSettings::getStringSetting(key, 0), valueOf(i) + (i % 3 == 0 ? L"+" : L""));
+        EXPECT_EQ(ZSettings::getStringSetting(key, 1), ZString(std::to_wstring(i)));
+    }
+    ZSNodeHandle(L"A").clearNode(true);
+    for (int i = 0; i < kSettings; ++i)
+        EXPECT_EQ(ZSettings::getStringSetting(keyOf(L"B.A", i), 0), valueOf(i)) << i;
+}
+
+// Long names are kept in the room they were read into: their places go by them all the same.
+TEST_F(SettingsFile, PlacesGoByLongNamesAsByShortOnes) {
+    const std::string node(5000, 'n'), setting(6000, 's');
+    const std::string content = "<settings>\n<node name=\"" + node + "\"><setting name=\"" +
+                                setting + "\" type=\"DS_STRING\"/></node></settings>";
+    ZSettingsDocument document(L"file.xml", content, ZSettingsDocument::withPlaces);
+    std::shared_ptr<const ZSettingsPlaces> places = document.places();
+    ASSERT_TRUE(places);
+    const ZString nodeName = ZString::fromUtf8(node), settingName = ZString::fromUtf8(setting);
+    ASSERT_TRUE(places->node(nodeName));
+    EXPECT_EQ(places->node(nodeName)->line, 2u);
+    ASSERT_TRUE(places->setting(nodeName, settingName));
+    EXPECT_EQ(places->setting(nodeName, settingName)->column, 5000u + 15);
+    ZSettings::readSettings(std::move(document), ZSettings::createMissing, ZString());
+    EXPECT_TRUE(ZSettings::existSetting(nodeName + L"." + settingName, false));
+}

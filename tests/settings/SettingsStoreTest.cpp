@@ -228,11 +228,12 @@ TEST_F(SettingsStore, ManyValuesReadInAnyOrderAfterAnyChange) {
 }
 
 // Short names are kept in place and long ones apart: names on either side of that room (ten units),
-// longer than the reader's first room for a name (64 units), of ASCII, of other characters and
-// with a surrogate pair across it, are found, listed in code-unit order, saved and read back alike.
+// longer than the reader's first room for a name (64 units), on either side of the length from
+// which the reader keeps the room a name was read into, of ASCII, of other characters and with a
+// surrogate pair across it, are found, listed in code-unit order, saved and read back alike.
 TEST_F(SettingsStore, NamesOnEitherSideOfTheirInlineRoomAreKeptWhole) {
     std::vector<ZString> names;
-    for (std::size_t length : {1u, 9u, 10u, 11u, 12u, 40u, 100u}) {
+    for (std::size_t length : {1u, 9u, 10u, 11u, 12u, 40u, 100u, 4095u, 4096u, 5000u}) {
         names.push_back(ZString(std::wstring(length, L'n')));
         names.push_back(ZString(std::wstring(length - 1, L'n') + L"\u00E9"));
     }
