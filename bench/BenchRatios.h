@@ -277,23 +277,32 @@ inline double threadSeconds() {
 }
 
 // Runs operation and baseline in turns, one of each per iteration, each timed by the thread's CPU
-// clock: the benchmark's (manual) time is the operation's, the counter
-// RatioReporter::kBaselineCounter the baseline's seconds per iteration. Register it with
-// UseManualTime().
-template <class Operation, class Baseline>
-void measureInTurns(benchmark::State& state, Operation operation, Baseline baseline) {
+// clock after prepare ran untimed, so that both start from the same state: the benchmark's
+// (manual) time is the operation's, the counter RatioReporter::kBaselineCounter the baseline's
+// seconds per iteration. Register it with UseManualTime().
+template <class Operation, class Baseline, class Prepare>
+void measureInTurns(benchmark::State& state, Operation operation, Baseline baseline,
+                    Prepare prepare) {
     double baselineTotal = 0;
     for (auto _ : state) {
+        prepare();
         double start = threadSeconds();
         operation();
+        double done = threadSeconds();
+        prepare();
         double between = threadSeconds();
         baseline();
         double end = threadSeconds();
-        state.SetIterationTime(between - start);
+        state.SetIterationTime(done - start);
         baselineTotal += end - between;
     }
     state.counters[RatioReporter::kBaselineCounter] =
         benchmark::Counter(baselineTotal, benchmark::Counter::kAvgIterations);
+}
+
+template <class Operation, class Baseline>
+void measureInTurns(benchmark::State& state, Operation operation, Baseline baseline) {
+    measureInTurns(state, operation, baseline, [] {});
 }
 
 inline int runWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs,

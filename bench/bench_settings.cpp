@@ -180,6 +180,20 @@ BENCHMARK(BM_ReadSettings)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000);
 
+// The load and the bare parse of the same file in turns, each after the store was cleared, so that
+// both find the heap alike and a machine whose speed changes moves both alike.
+void BM_ReadSettingsInTurns(benchmark::State& state) {
+    const std::string& file = settingsFile(state);
+    measureInTurns(
+        state, [&] { readIntoStore(file); }, [&] { parseBare(file); }, clearStore);
+    clearStore();
+}
+BENCHMARK(BM_ReadSettingsInTurns)
+    ->Unit(benchmark::kMillisecond)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->UseManualTime();
+
 void BM_ExpatBareParseToken(benchmark::State& state) {
     state.SetLabel(tokenKind(state));
     const std::string& file = benchFile(tokenKind(state));
@@ -410,9 +424,6 @@ BENCHMARK(BM_HandleLookup)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
 std::vector<RatioReporter::Pair> ratios() {
     std::vector<RatioReporter::Pair> pairs;
-    for (const char* size : {"1000", "10000", "100000", "1000000"})
-        pairs.push_back({std::string("BM_ReadSettings/") + size,
-                         std::string("BM_ExpatBareParse/") + size, 1.2});
     // Linear: the time per setting of the largest file beside that of the smallest.
     pairs.push_back({"BM_ReadSettings/1000000", "BM_ReadSettings/1000", 1.5, 1000});
     for (const char* token : {"0", "1"})
@@ -430,12 +441,21 @@ std::vector<RatioReporter::Pair> ratios() {
     return pairs;
 }
 
+std::vector<RatioReporter::InTurns> inTurns() {
+    std::vector<RatioReporter::InTurns> lines;
+    for (const char* size : {"1000", "10000", "100000", "1000000"})
+        lines.push_back({std::string("BM_ReadSettingsInTurns/") + size + "/manual_time",
+                         "a bare Expat parse", 1.2});
+    return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int result = runWithRatios(argc, argv, ratios(),
                                {{"BM_ReadSettings/100000", "bytes_per_setting", 180},
-                                {"BM_ReadSettings/1000000", "bytes_per_setting", 180}});
+                                {"BM_ReadSettings/1000000", "bytes_per_setting", 180}},
+                               inTurns());
     for (const std::string& file : madeFiles()) std::filesystem::remove(file);
     return result;
 }
