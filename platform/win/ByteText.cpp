@@ -12,9 +12,10 @@
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #define NK_BYTE_TEXT_AVX2 1
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 // The C library's record of what the loader found out; the compiler's own check would link in a
-// routine that asks the processor at every load of this library.
+// routine that asks the processor at every load of this library. (The header's inline functions
+// use C's _Bool, which clang refuses in C++.)
 #include <sys/platform/x86.h>
 #define NK_BYTE_TEXT_LOADER_CPU_FEATURES 1
 #endif
