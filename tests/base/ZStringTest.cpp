@@ -54,7 +54,7 @@ int sign(int value) {
 TEST(ZString, JoiningAndAppendingStoreTheAddedTextAsCodeUnits) {
     const ZString wide = withWideElement();
     const std::wstring expected = L"x" + kSurrogates;
-    auto appended = [&wide](auto text) {
+    auto appended = [](auto text) {
         ZString out(L"x");
         out += text;
         return out;
