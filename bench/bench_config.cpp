@@ -133,39 +133,42 @@ std::vector<ZString> projectPaths() {
     return paths;
 }
 
-void putFullList(const std::vector<ZString>& paths) {
+// The recent list full, and a list of the same values beside it in the same node for the bare
+// writes, so that they leave the list that setProject sees as it was.
+const ZString kBareList(L"USER.SYSTEM.GUI.MRU_BARE");
+
+void putFullLists(const std::vector<ZString>& paths) {
     ZSNodeHandle(ZString()).clearNode(true);
     ZSettings::addUIntSetting(kLimit, DS_UINT, nullptr, ZSettings::noCreation);
     ZSettings::setUIntSetting(kLimit, kProjects, 0);
-    ZSettings::replaceSetting(kMru, DS_STRING, {paths.begin(), paths.begin() + kProjects});
+    for (const ZString& list : {kMru, kBareList})
+        ZSettings::replaceSetting(list, DS_STRING, {paths.begin(), paths.begin() + kProjects});
 }
 
-void BM_BareStoreWrites(benchmark::State& state) {
-    const std::vector<ZString> paths = projectPaths();
-    putFullList(paths);
-    unsigned next = 0;
-    for (auto _ : state) {
-        for (unsigned i = 0; i < kProjects; ++i)
-            ZSettings::setStringSetting(kMru, paths[(next + i) % paths.size()], i);
-        next = (next + 1) % paths.size();
-    }
-}
-BENCHMARK(BM_BareStoreWrites);
-
+// A project put at the head of the full list, in turns with ten bare writes of such values.
 void BM_SetProjectOnAFullList(benchmark::State& state) {
     const std::vector<ZString> paths = projectPaths();
-    putFullList(paths);
-    unsigned next = kProjects;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(NKMruProjects::setProject(paths[next]));
-        next = (next + 1) % paths.size();
-    }
+    putFullLists(paths);
+    std::size_t next = kProjects, nextBare = 0;
+    measureInTurns(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(NKMruProjects::setProject(paths[next]));
+            next = (next + 1) % paths.size();
+        },
+        [&] {
+            for (unsigned i = 0; i < kProjects; ++i)
+                ZSettings::setStringSetting(kBareList, paths[(nextBare + i) % paths.size()], i);
+            nextBare = (nextBare + 1) % paths.size();
+        });
 }
-BENCHMARK(BM_SetProjectOnAFullList);
+BENCHMARK(BM_SetProjectOnAFullList)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runWithRatios(argc, argv, {{"BM_SetProjectOnAFullList", "BM_BareStoreWrites", 2.5}}, {},
-                         {{"BM_GetToolbarNames/manual_time", "sorting precomputed titles", 1.2}});
+    return runWithRatios(
+        argc, argv, {}, {},
+        {{"BM_GetToolbarNames/manual_time", "sorting precomputed titles", 1.2},
+         {"BM_SetProjectOnAFullList/manual_time", "ten bare writes of its values", 2.5}});
 }
