@@ -3,6 +3,10 @@
 
 namespace settings_read {
 
+ZString keyOf(const ZString& nodePath, const ZString& name) {
+    return nodePath.empty() ? name : nodePath + L"." + name;
+}
+
 const settings_tree::Setting* inNode(std::wstring_view nodePath, std::wstring_view name) {
     const settings_tree::Node* node = settings_tree::findNode(settings_tree::storeRoot(), nodePath);
     if (!node) return nullptr;

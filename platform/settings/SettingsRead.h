@@ -8,6 +8,9 @@
 /// Reading one setting found in the store's tree, alike for full keys and for names in a node.
 namespace settings_read {
 
+/// The key of name below the node at nodePath (name alone below the root), name as code units.
+ZString keyOf(const ZString& nodePath, const ZString& name);
+
 /// The setting name, one element without a dot, in the node at nodePath, a path already
 /// checked; null when the node or the setting is missing.
 const settings_tree::Setting* inNode(std::wstring_view nodePath, std::wstring_view name);

@@ -31,7 +31,7 @@ ZSNodeHandle ZSNodeHandle::getSubNode(const ZString& name) const {
 }
 
 ZString ZSNodeHandle::keyOf(const ZString& name) const {
-    return m_path.empty() ? name : m_path + L"." + name;
+    return settings_read::keyOf(m_path, name);
 }
 
 bool ZSNodeHandle::existSetting(const ZString& name, bool searchEverywhere) const {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "NeverDestroyed.h"
+#include "SettingsRead.h"
 #include "ZBaseException.h"
 
 namespace {
@@ -83,12 +84,6 @@ void ZSettingsFaultHook::onOperation(const std::wstring& key) {
     countOperation([&key]() -> const std::wstring& { return key; });
 }
 
-void ZSettingsFaultHook::onOperation(std::wstring_view nodePath, std::wstring_view name) {
-    // Joined as the handle joins them: below a node the name as code units.
-    countOperation([nodePath, name] {
-        if (nodePath.empty()) return std::wstring(name);
-        std::wstring key(nodePath);
-        key += L'.';
-        return key += ZString(std::wstring(name));
-    });
+void ZSettingsFaultHook::onOperation(const ZString& nodePath, const ZString& name) {
+    countOperation([&] { return settings_read::keyOf(nodePath, name); });
 }

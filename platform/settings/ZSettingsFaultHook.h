@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "NkExport.h"
@@ -31,5 +30,5 @@ class NK_EXPORT ZSettingsFaultHook {
     static void onOperation(const std::wstring& key);
     /// The same for the key nodePath.name (name alone below the root), joined only when the hook
     /// needs it.
-    static void onOperation(std::wstring_view nodePath, std::wstring_view name);
+    static void onOperation(const ZString& nodePath, const ZString& name);
 };
