@@ -44,7 +44,8 @@ install(EXPORT NKToolsTargets NAMESPACE NKTools:: DESTINATION ${NK_INSTALL_CMAKE
 # Public headers: those of the platform layer a host programs against (not the store's file
 # format or the test hooks), and the library's exported classes and interfaces.
 set(NK_INTERNAL_PLATFORM_HEADERS
-    SettingsBuilder.h SettingsChanges.h SettingsFile.h SettingsRead.h SettingsSave.h SettingsTree.h
+    SettingsBuilder.h SettingsChanges.h SettingsFile.h SettingsQuickParse.h SettingsRead.h
+    SettingsSave.h SettingsTree.h
     ZSettingsFaultHook.h WinTestHooks.h WinTestHandlers.h HelpViewer.h ByteText.h Markup.h)
 file(GLOB NK_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/*.h)
 foreach(header ${NK_PLATFORM_HEADERS})

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    nettle-dev libicu-dev libexpat1-dev libpugixml-dev
+    nettle-dev libicu-dev libexpat1-dev libxml2-dev libpugixml-dev
     libcli11-dev nlohmann-json3-dev libmspack-dev libmicrohttpd-dev
     groff-base
     chromium nodejs npm

@@ -11,6 +11,7 @@
 #include "FileBytes.h"
 #include "Markup.h"
 #include "SettingsBuilder.h"
+#include "SettingsQuickParse.h"
 #include "Utf16.h"
 #include "Utf8.h"
 #include "ZBaseException.h"
@@ -294,6 +295,8 @@ void appendContent(std::string& out, const Node& node, std::size_t depth) {
 }  // namespace
 
 Node parseText(std::string_view text, const std::string& name, ZSettingsPlaces* places) {
+    if (!places && text.size() >= kQuickFrom)
+        if (std::optional<Node> tree = quickParse(text)) return std::move(*tree);
     Reader reader(name);
     if (places) reader.keepPlaces(*places);
     reader.parse(text);
@@ -313,7 +316,10 @@ Node parseFile(const std::string& path, const std::string& name, file_bytes::Out
         read(bytes);
         return parseText(bytes, name);
     }
-    read(std::string_view(room, placed));
+    std::string_view text(room, placed);
+    read(text);
+    if (placed >= kQuickFrom)
+        if (std::optional<Node> tree = quickParse(text)) return std::move(*tree);
     reader.parseRoom(placed);
     return reader.take();
 }

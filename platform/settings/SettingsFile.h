@@ -14,15 +14,16 @@ class ZSettingsPlaces;
 /// are exported for the fuzz target.
 namespace settings_file {
 
-/// Parses the bytes of a file into a new tree; name stands for the file in messages (UTF-8). Throws
+/// Parses the bytes of a file into a new tree, a long text by libxml2 where it can (see
+/// SettingsQuickParse.h); name stands for the file in messages (UTF-8). Throws
 /// ZSettingsFileDamage naming file, line and column when they are not a valid settings file, and
 /// ZBaseException when memory runs out. places, when given, gets where each node and setting
 /// starts.
 NK_EXPORT settings_tree::Node parseText(std::string_view text, const std::string& name,
                                         ZSettingsPlaces* places = nullptr);
 
-/// Reads the file at path (bytes) once, a regular file straight into the parser's buffer, gives
-/// its bytes to read before they are parsed, and parses them as parseText does. outcome tells why
+/// Reads the file at path (bytes) once, a regular file straight into Expat's buffer, gives its
+/// bytes to read before they are parsed, and parses them as parseText does. outcome tells why
 /// the file could not be read; the tree is empty then.
 NK_EXPORT settings_tree::Node parseFile(const std::string& path, const std::string& name,
                                         file_bytes::Outcome& outcome,
