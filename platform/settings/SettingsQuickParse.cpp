@@ -57,12 +57,6 @@ const Libxml2& libxml2() {
 // declaration says, as the Expat reader reads them.
 constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC;
 
-bool isAscii(const xmlChar* text) {
-    for (; *text; ++text)
-        if (*text >= 0x80) return false;
-    return true;
-}
-
 // Only UTF-8 without a byte-order mark or with UTF-8's: libxml2 would read UTF-16 and UCS-4 from
 // their first bytes, where the Expat reader refuses them.
 bool startsAsUtf8(std::string_view text) {
@@ -96,7 +90,8 @@ class QuickReader {
     }
 
     std::optional<settings_tree::Node> parse() {
-        bool wellFormed = m_library.parseDocument(m_context) == 0 && m_context->wellFormed;
+        bool wellFormed =
+            m_library.parseDocument(m_context) == 0 && m_context->wellFormed && readToTheEnd();
         if (m_exception) std::rethrow_exception(m_exception);
         settings_tree::Node tree;
         if (!wellFormed || m_leftToExpat || m_builder.refused() || !m_builder.take(tree))
@@ -105,6 +100,12 @@ class QuickReader {
     }
 
   private:
+    // libxml2 takes a null byte for the end of the text, where Expat refuses it.
+    bool readToTheEnd() const {
+        const xmlParserInputPtr input = m_context->input;
+        return input && input->cur == input->end;
+    }
+
     static QuickReader& of(void* self) { return *static_cast<QuickReader*>(self); }
 
     // An exception of the builder (memory running out) must not pass through libxml2's frames.
@@ -125,11 +126,13 @@ class QuickReader {
         m_library.stopParser(m_context);
     }
 
+    // Names go to the builder as they are, which refuses all but its own ASCII ones. A prefix or a
+    // namespace declaration is what libxml2 would take from a name that Expat gives whole.
     static void onStart(void* self, const xmlChar* name, const xmlChar* prefix, const xmlChar*,
-                        int namespaces, const xmlChar**, int count, int defaulted,
+                        int namespaces, const xmlChar**, int count, int,
                         const xmlChar** attributes) {
         QuickReader& reader = of(self);
-        if (prefix || namespaces || defaulted || !isAscii(name)) return reader.leaveToExpat();
+        if (prefix || namespaces) return reader.leaveToExpat();
         if (!reader.takeAttributes(attributes, count)) return reader.leaveToExpat();
         reader.handle([&reader, name](TreeBuilder& builder) {
             builder.start(reinterpret_cast<const char*>(name), reader.m_attributes.data());
@@ -161,7 +164,7 @@ class QuickReader {
         m_starts.clear();
         for (int i = 0; i < count; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
-            if (attribute[1] || !isAscii(attribute[0])) return false;
+            if (attribute[1]) return false;
             m_starts.push_back(m_values.size());
             if (!appendValue(reinterpret_cast<const char*>(attribute[3]),
                              reinterpret_cast<const char*>(attribute[4])))
