@@ -445,7 +445,7 @@ std::vector<RatioReporter::InTurns> inTurns() {
     std::vector<RatioReporter::InTurns> lines;
     for (const char* size : {"1000", "10000", "100000", "1000000"})
         lines.push_back({std::string("BM_ReadSettingsInTurns/") + size + "/manual_time",
-                         "a bare Expat parse", 1.2});
+                         "a bare Expat parse", 1.0});
     return lines;
 }
 
