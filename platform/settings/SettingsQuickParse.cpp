@@ -2,6 +2,7 @@
 #include "SettingsQuickParse.h"
 
 #include <dlfcn.h>
+#include <expat.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -65,6 +66,21 @@ bool startsAsUtf8(std::string_view text) {
     char first = text[at];
     bool opens = first == '<' || first == ' ' || first == '\t' || first == '\r' || first == '\n';
     return opens && text[at + 1] != '\0';
+}
+
+// libxml2 lets a declaration pass that Expat refuses (no blank before standalone after an encoding
+// it takes for UTF-8), so Expat judges the declaration on its own first: it reports a fault of one
+// as soon as it has read it.
+bool declarationPassesExpat(std::string_view text) {
+    std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (text.substr(at, 5) != "<?xml") return true;
+    std::size_t end = text.find("?>", at);
+    if (end == std::string_view::npos) return false;
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (!parser) return false;
+    bool passes = XML_Parse(parser, text.data(), int(end + 2), XML_FALSE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return passes;
 }
 
 // One parse. Each event goes to the builder; the first that the Expat reader might judge
@@ -214,7 +230,8 @@ bool quickParserLoaded() {
 }
 
 std::optional<settings_tree::Node> quickParse(std::string_view text) {
-    if (text.size() > std::size_t(std::numeric_limits<int>::max()) || !startsAsUtf8(text))
+    if (text.size() > std::size_t(std::numeric_limits<int>::max()) || !startsAsUtf8(text) ||
+        !declarationPassesExpat(text))
         return std::nullopt;
     const Libxml2& library = libxml2();
     if (!library.loaded()) return std::nullopt;

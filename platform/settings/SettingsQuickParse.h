@@ -10,7 +10,8 @@
 /// The fast way into the store's tree: libxml2's SAX2 parser under the same builder as the Expat
 /// reader. It gives a tree only where the Expat reader would give the same one; anything libxml2
 /// reports, anything the builder refuses and anything the two parsers might judge apart (a
-/// document type, a processing instruction, a namespace, a null byte) leaves the text to
+/// document type, a processing instruction, a namespace, a null byte, an XML declaration that Expat
+/// refuses) leaves the text to
 /// the Expat reader, which decides and says where the damage is. libxml2 is loaded with the first
 /// text long enough to be worth it, and a process that has none never loads it.
 namespace settings_file {

@@ -88,6 +88,12 @@ TEST(QuickParse, GivesTheTreeExpatGivesOrLeavesTheTextToIt) {
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + inSetting("\xC3\xBC"), true},
         {"processing instruction", "<settings><?pi x?>" + entry + "</settings>", false},
         {"processing instruction after the root", "<settings/><?pi x?>", false},
+        {"a declaration in single quotes",
+         "<?xml version='1.0' encoding='utf-8' standalone='no' ?>\n<settings>" + entry +
+             "</settings>",
+         true},
+        {"no blank before standalone",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"standalone=\"yes\"?><settings/>", false},
         {"version 1.1", "<?xml version=\"1.1\"?><settings>" + entry + "</settings>", false},
         {"document type", "<!DOCTYPE settings><settings/>", false},
         {"namespace declaration", "<settings xmlns=\"http://example.org/\"/>", false},
