@@ -58,10 +58,15 @@ const Libxml2& libxml2() {
 // declaration says, as the Expat reader reads them.
 constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC;
 
+// Where the text begins past UTF-8's byte-order mark.
+std::size_t afterByteOrderMark(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 // Only UTF-8 without a byte-order mark or with UTF-8's: libxml2 would read UTF-16 and UCS-4 from
 // their first bytes, where the Expat reader refuses them.
 bool startsAsUtf8(std::string_view text) {
-    std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::size_t at = afterByteOrderMark(text);
     if (text.size() < at + 2) return false;
     char first = text[at];
     bool opens = first == '<' || first == ' ' || first == '\t' || first == '\r' || first == '\n';
@@ -72,7 +77,7 @@ bool startsAsUtf8(std::string_view text) {
 // it takes for UTF-8), so Expat judges the declaration on its own first: it reports a fault of one
 // as soon as it has read it.
 bool declarationPassesExpat(std::string_view text) {
-    std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::size_t at = afterByteOrderMark(text);
     if (text.substr(at, 5) != "<?xml") return true;
     std::size_t end = text.find("?>", at);
     if (end == std::string_view::npos) return false;
