@@ -46,7 +46,8 @@ install(EXPORT NKToolsTargets NAMESPACE NKTools:: DESTINATION ${NK_INSTALL_CMAKE
 set(NK_INTERNAL_PLATFORM_HEADERS
     SettingsBuilder.h SettingsChanges.h SettingsFile.h SettingsQuickParse.h SettingsRead.h
     SettingsSave.h SettingsTree.h
-    ZSettingsFaultHook.h WinTestHooks.h WinTestHandlers.h HelpViewer.h ByteText.h Markup.h)
+    ZSettingsFaultHook.h WinTestHooks.h WinTestHandlers.h HelpViewer.h ByteText.h Markup.h
+    LibraryFunction.h)
 file(GLOB NK_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/*.h)
 foreach(header ${NK_PLATFORM_HEADERS})
     get_filename_component(name ${header} NAME)

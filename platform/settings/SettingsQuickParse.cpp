@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "LibraryFunction.h"
 #include "SettingsBuilder.h"
 
 namespace settings_file {
@@ -32,21 +33,16 @@ struct Libxml2 {
     }
 };
 
-template <class Function>
-void bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-}
-
 const Libxml2& libxml2() {
     static const Libxml2 functions = [] {
         Libxml2 made;
         if (void* library = dlopen(NK_LIBXML2_SONAME, RTLD_NOW | RTLD_LOCAL)) {
-            bind(library, "xmlInitParser", made.initParser);
-            bind(library, "xmlCreateMemoryParserCtxt", made.memoryParserCtxt);
-            bind(library, "xmlFreeParserCtxt", made.freeParserCtxt);
-            bind(library, "xmlCtxtUseOptions", made.useOptions);
-            bind(library, "xmlParseDocument", made.parseDocument);
-            bind(library, "xmlStopParser", made.stopParser);
+            bindLibraryFunction(library, "xmlInitParser", made.initParser);
+            bindLibraryFunction(library, "xmlCreateMemoryParserCtxt", made.memoryParserCtxt);
+            bindLibraryFunction(library, "xmlFreeParserCtxt", made.freeParserCtxt);
+            bindLibraryFunction(library, "xmlCtxtUseOptions", made.useOptions);
+            bindLibraryFunction(library, "xmlParseDocument", made.parseDocument);
+            bindLibraryFunction(library, "xmlStopParser", made.stopParser);
         }
         if (made.loaded()) made.initParser();
         return made;

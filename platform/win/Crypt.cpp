@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LibraryFunction.h"
 #include "NeverDestroyed.h"
 #include "WinApi.h"
 #include "WinCrypt.h"
@@ -80,20 +81,15 @@ struct Nettle {
     }
 };
 
-template <class Function>
-void bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-}
-
 const Nettle& nettle() {
     static const Nettle functions = [] {
         Nettle made;
         if (void* library = dlopen(NK_NETTLE_SONAME, RTLD_NOW | RTLD_LOCAL)) {
-            bind(library, "nettle_md5_init", made.md5Init);
-            bind(library, "nettle_md5_update", made.md5Update);
-            bind(library, "nettle_md5_digest", made.md5Digest);
-            bind(library, "nettle_arcfour_set_key", made.arcfourSetKey);
-            bind(library, "nettle_arcfour_crypt", made.arcfourCrypt);
+            bindLibraryFunction(library, "nettle_md5_init", made.md5Init);
+            bindLibraryFunction(library, "nettle_md5_update", made.md5Update);
+            bindLibraryFunction(library, "nettle_md5_digest", made.md5Digest);
+            bindLibraryFunction(library, "nettle_arcfour_set_key", made.arcfourSetKey);
+            bindLibraryFunction(library, "nettle_arcfour_crypt", made.arcfourCrypt);
         }
         return made;
     }();
