@@ -443,7 +443,7 @@ TEST_F(SettingsSave, AKilledSaveLeavesTheOldOrTheNewFile) {
         waitpid(runChild(), nullptr, 0);
         return std::chrono::steady_clock::now() - start;
     };
-    // Kill moments spread over a typical save, so that nearly every round kills one.
+    // A typical save's lifetime, where the kill moments start.
     std::array<std::chrono::steady_clock::duration, 3> lifetimes = {lifetime(), lifetime(),
                                                                     lifetime()};
     std::sort(lifetimes.begin(), lifetimes.end());
@@ -452,8 +452,10 @@ TEST_F(SettingsSave, AKilledSaveLeavesTheOldOrTheNewFile) {
     unsigned seed = seeds();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(lifetimes[1]).count());
+    // The span of kill moments follows a save's lifetime as the machine's load changes it: a save
+    // that ends before its kill shortens the span, a killed one lengthens it, so that about two
+    // saves in three are killed, at moments spread over the whole save.
+    long long span = std::chrono::duration_cast<std::chrono::microseconds>(lifetimes[1]).count();
     int kills = 0;
     for (int round = 0; round < 3000 && kills < 300; ++round) {
         addString(L"USER.version", {L"old"});
@@ -464,11 +466,17 @@ TEST_F(SettingsSave, AKilledSaveLeavesTheOldOrTheNewFile) {
         addString(L"USER.version", {L"new"});
 
         pid_t child = runChild();
+        std::uniform_int_distribution<long long> moment(0, span);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) ++kills;
+        if (WIFSIGNALED(status)) {
+            ++kills;
+            span += span / 8 + 1;
+        } else {
+            span -= span / 4;
+        }
 
         std::string bytes = TempDir::read(file);
         ASSERT_TRUE(bytes == oldBytes || bytes == newBytes) << "round " << round;
