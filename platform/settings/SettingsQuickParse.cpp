@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -22,14 +23,15 @@ namespace {
 struct Libxml2 {
     decltype(&xmlInitParser) initParser = nullptr;
     decltype(&xmlCreateMemoryParserCtxt) memoryParserCtxt = nullptr;
+    decltype(&xmlCreateIOParserCtxt) piecesParserCtxt = nullptr;
     decltype(&xmlFreeParserCtxt) freeParserCtxt = nullptr;
     decltype(&xmlCtxtUseOptions) useOptions = nullptr;
     decltype(&xmlParseDocument) parseDocument = nullptr;
     decltype(&xmlStopParser) stopParser = nullptr;
 
     bool loaded() const {
-        return initParser && memoryParserCtxt && freeParserCtxt && useOptions && parseDocument &&
-               stopParser;
+        return initParser && memoryParserCtxt && piecesParserCtxt && freeParserCtxt && useOptions &&
+               parseDocument && stopParser;
     }
 };
 
@@ -39,6 +41,7 @@ const Libxml2& libxml2() {
         if (void* library = dlopen(NK_LIBXML2_SONAME, RTLD_NOW | RTLD_LOCAL)) {
             bindLibraryFunction(library, "xmlInitParser", made.initParser);
             bindLibraryFunction(library, "xmlCreateMemoryParserCtxt", made.memoryParserCtxt);
+            bindLibraryFunction(library, "xmlCreateIOParserCtxt", made.piecesParserCtxt);
             bindLibraryFunction(library, "xmlFreeParserCtxt", made.freeParserCtxt);
             bindLibraryFunction(library, "xmlCtxtUseOptions", made.useOptions);
             bindLibraryFunction(library, "xmlParseDocument", made.parseDocument);
@@ -84,12 +87,48 @@ bool declarationPassesExpat(std::string_view text) {
     return passes;
 }
 
+// The text for libxml2 in pieces, as much as it asks for at a time, into a buffer of its own that
+// stays small: a copy of the whole text costs as much memory again, and a page fault for each of
+// its pages. libxml2 reads a token that spans pieces a character at a time, though, so a text that
+// goes on for kLongToken bytes without an event is given up on, to be read from a copy.
+class Pieces {
+  public:
+    explicit Pieces(std::string_view text) : m_rest(text) {}
+
+    static int give(void* self, char* buffer, int room) {
+        return static_cast<Pieces*>(self)->give(buffer, std::size_t(room));
+    }
+    void sawEvent() { m_sinceEvent = 0; }
+    bool givenAll() const { return m_rest.empty(); }
+    bool tokenTooLong() const { return m_tokenTooLong; }
+
+  private:
+    static constexpr std::size_t kLongToken = std::size_t(256) << 10;
+
+    int give(char* buffer, std::size_t room) {
+        if (m_sinceEvent >= kLongToken) {
+            m_tokenTooLong = true;
+            return -1;
+        }
+        std::size_t count = std::min(m_rest.size(), room);
+        std::memcpy(buffer, m_rest.data(), count);
+        m_rest.remove_prefix(count);
+        m_sinceEvent += count;
+        return int(count);
+    }
+
+    std::string_view m_rest;
+    std::size_t m_sinceEvent = 0;
+    bool m_tokenTooLong = false;
+};
+
 // One parse. Each event goes to the builder; the first that the Expat reader might judge
 // otherwise stops libxml2 and leaves the text to that reader.
 class QuickReader {
   public:
-    QuickReader(const Libxml2& library, xmlParserCtxtPtr context)
-        : m_library(library), m_context(context) {
+    /// pieces: where libxml2 takes the text from, when not from a copy of it whole.
+    QuickReader(const Libxml2& library, xmlParserCtxtPtr context, Pieces* pieces)
+        : m_library(library), m_context(context), m_pieces(pieces) {
         std::memset(context->sax, 0, sizeof *context->sax);
         xmlSAXHandler& sax = *context->sax;
         sax.initialized = XML_SAX2_MAGIC;
@@ -120,7 +159,7 @@ class QuickReader {
     // libxml2 takes a null byte for the end of the text, where Expat refuses it.
     bool readToTheEnd() const {
         const xmlParserInputPtr input = m_context->input;
-        return input && input->cur == input->end;
+        return (!m_pieces || m_pieces->givenAll()) && input && input->cur == input->end;
     }
 
     static QuickReader& of(void* self) { return *static_cast<QuickReader*>(self); }
@@ -128,6 +167,7 @@ class QuickReader {
     // An exception of the builder (memory running out) must not pass through libxml2's frames.
     template <typename Event>
     void handle(Event event) {
+        if (m_pieces) m_pieces->sawEvent();
         if (m_leftToExpat) return;
         try {
             event(m_builder);
@@ -161,7 +201,10 @@ class QuickReader {
     static void onText(void* self, const xmlChar* text, int length) {
         auto* data = reinterpret_cast<const char*>(text);
         QuickReader& reader = of(self);
-        if (reader.m_builder.passesAsLayout(data, std::size_t(length))) return;
+        if (reader.m_builder.passesAsLayout(data, std::size_t(length))) {
+            if (reader.m_pieces) reader.m_pieces->sawEvent();
+            return;
+        }
         reader.handle([=](TreeBuilder& builder) { builder.text(data, std::size_t(length)); });
     }
     static void onSubset(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -216,6 +259,7 @@ class QuickReader {
 
     const Libxml2& m_library;
     xmlParserCtxtPtr m_context;
+    Pieces* m_pieces;
     TreeBuilder m_builder;
     bool m_leftToExpat = false;
     std::exception_ptr m_exception;
@@ -223,6 +267,19 @@ class QuickReader {
     std::vector<std::size_t> m_starts;
     std::vector<const char*> m_attributes;
 };
+
+// A parse with context, which it frees; nothing when libxml2 could not make one.
+std::optional<settings_tree::Node> parseWith(const Libxml2& library, xmlParserCtxtPtr context,
+                                             Pieces* pieces) {
+    if (!context) return std::nullopt;
+    struct Freed {
+        const Libxml2& library;
+        xmlParserCtxtPtr context;
+        ~Freed() { library.freeParserCtxt(context); }
+    } freed{library, context};
+    library.useOptions(context, kOptions);
+    return QuickReader(library, context, pieces).parse();
+}
 
 }  // namespace
 
@@ -236,16 +293,15 @@ std::optional<settings_tree::Node> quickParse(std::string_view text) {
         return std::nullopt;
     const Libxml2& library = libxml2();
     if (!library.loaded()) return std::nullopt;
-    // libxml2 reads from a copy: its buffers made in place of memory (2.9) lose their place.
-    xmlParserCtxtPtr context = library.memoryParserCtxt(text.data(), int(text.size()));
-    if (!context) return std::nullopt;
-    library.useOptions(context, kOptions);
-    struct Freed {
-        const Libxml2& library;
-        xmlParserCtxtPtr context;
-        ~Freed() { library.freeParserCtxt(context); }
-    } freed{library, context};
-    return QuickReader(library, context).parse();
+    Pieces pieces(text);
+    std::optional<settings_tree::Node> tree =
+        parseWith(library,
+                  library.piecesParserCtxt(nullptr, nullptr, &Pieces::give, nullptr, &pieces,
+                                           XML_CHAR_ENCODING_NONE),
+                  &pieces);
+    if (!pieces.tokenTooLong()) return tree;
+    // A copy, since libxml2's buffers made in place of memory (2.9) lose their place.
+    return parseWith(library, library.memoryParserCtxt(text.data(), int(text.size())), nullptr);
 }
 
 }  // namespace settings_file

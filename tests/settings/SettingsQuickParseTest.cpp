@@ -86,6 +86,12 @@ TEST(QuickParse, GivesTheTreeExpatGivesOrLeavesTheTextToIt) {
          true},
         {"another encoding declared",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + inSetting("\xC3\xBC"), true},
+        // libxml2 reads the text in pieces, and one token this long from a copy of it whole.
+        {"a name of 300,000 characters",
+         "<settings><node name=\"" + std::string(300000, 'n') + "\"/>" + entry + "</settings>",
+         true},
+        {"a comment of 300,000 characters",
+         "<settings><!--" + std::string(300000, 'c') + "-->" + entry + "</settings>", true},
         {"processing instruction", "<settings><?pi x?>" + entry + "</settings>", false},
         {"processing instruction after the root", "<settings/><?pi x?>", false},
         {"a declaration in single quotes",
