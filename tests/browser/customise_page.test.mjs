@@ -54,15 +54,36 @@ async function stopServer(started, signal = 'SIGINT') {
     assert.equal(await ended, 0);
 }
 
+// Each page's requests not yet answered.
+const openRequests = new Map();
+
+function countRequests(opened) {
+    openRequests.set(opened, 0);
+    const count = (by) => () => openRequests.set(opened, openRequests.get(opened) + by);
+    opened.on('request', count(1));
+    opened.on('requestfinished', count(-1));
+    opened.on('requestfailed', count(-1));
+}
+
+// The page's clock runs on in real time, and with it the poll. Stopping it keeps the poll from
+// fetching anything until the test moves the clock; a poll already under way is waited for.
+async function stopPolling() {
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1);
+    // Events come in order: a request the page sent before this is counted once it returns.
+    await page.evaluate(() => 0);
+    while (openRequests.get(page) > 0) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
 async function openPage(url) {
     const context = await browser.newContext({viewport: {width: 1300, height: 760}});
     const opened = await context.newPage();
+    countRequests(opened);
     opened.on('pageerror', (error) => pageProblems.push(error.message));
     opened.on('console', (message) => {
         if (/Content Security Policy|Refused to/.test(message.text()))
             pageProblems.push(message.text());
     });
-    // The page polls on its own timer; the test moves that clock itself.
+    // The page polls on its own timer, whose clock a test can stop and move itself.
     await opened.clock.install();
     await opened.goto(url);
     await opened.waitForSelector(kPageLoaded);
@@ -314,6 +335,7 @@ test('one recent project is removed, then the list is cleared', async () => {
 test(
     'an edit on a view another process changed since is refused, and the page reloads',
     async () => {
+        await stopPolling();
         nkhost(...files, 'recent', 'open', '/srv/other/Other.prj');
         const answer = await openProject('/srv/page/Page.prj', []);
         assert.equal(answer.status(), 409);
@@ -332,6 +354,7 @@ test(
         assert.deepEqual(
             recentOnDisk().map((project) => project.path),
             ['/srv/page/Page.prj', '/srv/other/Other.prj']);
+        await page.clock.resume();
     });
 
 // The tabs whose edits the page offers, with how it names its mode.
