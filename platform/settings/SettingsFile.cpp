@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "FileBytes.h"
@@ -292,11 +293,22 @@ void appendContent(std::string& out, const Node& node, std::size_t depth) {
     for (const auto& [name, child] : node.nodes) appendNode(out, name, child.get(), depth);
 }
 
+// The tree of a long text as libxml2 reads it, when it gives one; memory running out is told as
+// the Expat reader tells it.
+std::optional<Node> quickTree(std::string_view text, const std::string& name) {
+    if (text.size() < kQuickFrom) return std::nullopt;
+    try {
+        return quickParse(text);
+    } catch (const std::bad_alloc&) {
+        fail(name + ": out of memory");
+    }
+}
+
 }  // namespace
 
 Node parseText(std::string_view text, const std::string& name, ZSettingsPlaces* places) {
-    if (!places && text.size() >= kQuickFrom)
-        if (std::optional<Node> tree = quickParse(text)) return std::move(*tree);
+    if (!places)
+        if (std::optional<Node> tree = quickTree(text, name)) return std::move(*tree);
     Reader reader(name);
     if (places) reader.keepPlaces(*places);
     reader.parse(text);
@@ -318,8 +330,7 @@ Node parseFile(const std::string& path, const std::string& name, file_bytes::Out
     }
     std::string_view text(room, placed);
     read(text);
-    if (placed >= kQuickFrom)
-        if (std::optional<Node> tree = quickParse(text)) return std::move(*tree);
+    if (std::optional<Node> tree = quickTree(text, name)) return std::move(*tree);
     reader.parseRoom(placed);
     return reader.take();
 }

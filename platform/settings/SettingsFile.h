@@ -18,7 +18,7 @@ namespace settings_file {
 /// SettingsQuickParse.h); name stands for the file in messages (UTF-8). Throws
 /// ZSettingsFileDamage naming file, line and column when they are not a valid settings file, and
 /// ZBaseException when memory runs out. places, when given, gets where each node and setting
-/// starts.
+/// starts (Expat reads the text then, whatever its length).
 NK_EXPORT settings_tree::Node parseText(std::string_view text, const std::string& name,
                                         ZSettingsPlaces* places = nullptr);
 

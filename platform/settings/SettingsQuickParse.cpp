@@ -164,7 +164,7 @@ class QuickReader {
 
     static QuickReader& of(void* self) { return *static_cast<QuickReader*>(self); }
 
-    // An exception of the builder (memory running out) must not pass through libxml2's frames.
+    // An exception of an event (memory running out) must not pass through libxml2's frames.
     template <typename Event>
     void handle(Event event) {
         if (m_pieces) m_pieces->sawEvent();
@@ -190,8 +190,8 @@ class QuickReader {
                         const xmlChar** attributes) {
         QuickReader& reader = of(self);
         if (prefix || namespaces) return reader.leaveToExpat();
-        if (!reader.takeAttributes(attributes, count)) return reader.leaveToExpat();
-        reader.handle([&reader, name](TreeBuilder& builder) {
+        reader.handle([&](TreeBuilder& builder) {
+            if (!reader.takeAttributes(attributes, count)) return reader.leaveToExpat();
             builder.start(reinterpret_cast<const char*>(name), reader.m_attributes.data());
         });
     }

@@ -90,6 +90,21 @@ TEST_F(SettingsMemory, ALoadThatRunsOutOfMemoryIsRefusedAndLeavesTheStoreAsItWas
     EXPECT_EQ(ZSettings::getStringSetting(L"USER.before", 0), L"kept");
 }
 
+// Long enough that libxml2 reads it.
+TEST_F(SettingsMemory, ALongLoadThatRunsOutOfMemoryIsRefusedAndLeavesTheStoreAsItWas) {
+    std::string text = "<settings><node name=\"USER\">";
+    for (int i = 0; text.size() < (std::size_t(64) << 10); ++i)
+        text += "<setting name=\"s" + std::to_string(i) + "\" type=\"DS_STRING\"><value>" +
+                std::string(200, 'v') + "</value></setting>";
+    text += "</node></settings>";
+    addString(L"USER.before", {L"kept"});
+    const ZString file = ZString::fromUtf8(dir.write("long.xml", text));
+    const ZString top;
+    failEachAllocation([&] { ZSettings::readSettings(file, ZSettings::createMissing, top); });
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.s0", 0), ZString(std::wstring(200, L'v')));
+    EXPECT_EQ(ZSettings::getStringSetting(L"USER.before", 0), L"kept");
+}
+
 TEST_F(SettingsMemory, ParsingADocumentThatRunsOutOfMemoryIsNoDamage) {
     std::string text = TempDir::read(fileWithEveryKindOfElement(dir));
     const ZString name(L"user.xml");
