@@ -89,8 +89,9 @@ bool declarationPassesExpat(std::string_view text) {
 
 // The text for libxml2 in pieces, as much as it asks for at a time, into a buffer of its own that
 // stays small: a copy of the whole text costs as much memory again, and a page fault for each of
-// its pages. libxml2 reads a token that spans pieces a character at a time, though, so a text that
-// goes on for kLongToken bytes without an event is given up on, to be read from a copy.
+// its pages. libxml2 reads a token that spans pieces a character at a time, though, and gives a
+// long text in as many calls as pieces, so a text that goes on for kLongToken bytes without a tag
+// is given up on, to be read from a copy.
 class Pieces {
   public:
     explicit Pieces(std::string_view text) : m_rest(text) {}
@@ -98,7 +99,7 @@ class Pieces {
     static int give(void* self, char* buffer, int room) {
         return static_cast<Pieces*>(self)->give(buffer, std::size_t(room));
     }
-    void sawEvent() { m_sinceEvent = 0; }
+    void sawTag() { m_sinceTag = 0; }
     bool givenAll() const { return m_rest.empty(); }
     bool tokenTooLong() const { return m_tokenTooLong; }
 
@@ -106,19 +107,19 @@ class Pieces {
     static constexpr std::size_t kLongToken = std::size_t(256) << 10;
 
     int give(char* buffer, std::size_t room) {
-        if (m_sinceEvent >= kLongToken) {
+        if (m_sinceTag >= kLongToken) {
             m_tokenTooLong = true;
             return -1;
         }
         std::size_t count = std::min(m_rest.size(), room);
         std::memcpy(buffer, m_rest.data(), count);
         m_rest.remove_prefix(count);
-        m_sinceEvent += count;
+        m_sinceTag += count;
         return int(count);
     }
 
     std::string_view m_rest;
-    std::size_t m_sinceEvent = 0;
+    std::size_t m_sinceTag = 0;
     bool m_tokenTooLong = false;
 };
 
@@ -167,7 +168,6 @@ class QuickReader {
     // An exception of an event (memory running out) must not pass through libxml2's frames.
     template <typename Event>
     void handle(Event event) {
-        if (m_pieces) m_pieces->sawEvent();
         if (m_leftToExpat) return;
         try {
             event(m_builder);
@@ -176,6 +176,10 @@ class QuickReader {
             return leaveToExpat();
         }
         if (m_builder.refused()) leaveToExpat();
+    }
+
+    void sawTag() {
+        if (m_pieces) m_pieces->sawTag();
     }
 
     void leaveToExpat() {
@@ -189,6 +193,7 @@ class QuickReader {
                         int namespaces, const xmlChar**, int count, int,
                         const xmlChar** attributes) {
         QuickReader& reader = of(self);
+        reader.sawTag();
         if (prefix || namespaces) return reader.leaveToExpat();
         reader.handle([&](TreeBuilder& builder) {
             if (!reader.takeAttributes(attributes, count)) return reader.leaveToExpat();
@@ -196,15 +201,13 @@ class QuickReader {
         });
     }
     static void onEnd(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+        of(self).sawTag();
         of(self).handle([](TreeBuilder& builder) { builder.end(); });
     }
     static void onText(void* self, const xmlChar* text, int length) {
         auto* data = reinterpret_cast<const char*>(text);
         QuickReader& reader = of(self);
-        if (reader.m_builder.passesAsLayout(data, std::size_t(length))) {
-            if (reader.m_pieces) reader.m_pieces->sawEvent();
-            return;
-        }
+        if (reader.m_builder.passesAsLayout(data, std::size_t(length))) return;
         reader.handle([=](TreeBuilder& builder) { builder.text(data, std::size_t(length)); });
     }
     static void onSubset(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {

@@ -90,6 +90,7 @@ TEST(QuickParse, GivesTheTreeExpatGivesOrLeavesTheTextToIt) {
         {"a name of 300,000 characters",
          "<settings><node name=\"" + std::string(300000, 'n') + "\"/>" + entry + "</settings>",
          true},
+        {"a value of 300,000 characters", inSetting(std::string(300000, 'v')), true},
         {"a comment of 300,000 characters",
          "<settings><!--" + std::string(300000, 'c') + "-->" + entry + "</settings>", true},
         {"processing instruction", "<settings><?pi x?>" + entry + "</settings>", false},
